@@ -2,6 +2,7 @@
 target_sources(tarnvale_core PRIVATE
   src/models/json_coerce.cpp
   src/services/deployment_settings.cpp
+  src/models/tunnel_types.h
 )
 
 # The shipped deployment settings sit beside every program of the build, as they do when installed.
