@@ -19,6 +19,42 @@ const ordered_json* find(const ordered_json& object, const char* key)
 
 } // namespace
 
+void requireObject(const ordered_json& value, const char* record)
+{
+    if (!value.is_object())
+        throw JsonTypeError(std::string(record) + " expects a JSON object, got " + value.type_name());
+}
+
+QVariant toVariant(const ordered_json& value)
+{
+    switch (value.type()) {
+    case ordered_json::value_t::object: {
+        QVariantMap out;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out.insert(QString::fromStdString(it.key()), toVariant(it.value()));
+        return out;
+    }
+    case ordered_json::value_t::array: {
+        QVariantList out;
+        for (const auto& element : value)
+            out.append(toVariant(element));
+        return out;
+    }
+    case ordered_json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    case ordered_json::value_t::boolean:
+        return value.get<bool>();
+    case ordered_json::value_t::number_integer:
+        return QVariant::fromValue(value.get<qint64>());
+    case ordered_json::value_t::number_unsigned:
+        return QVariant::fromValue(value.get<quint64>());
+    case ordered_json::value_t::number_float:
+        return value.get<double>();
+    default:
+        return {};
+    }
+}
+
 QString textForm(const ordered_json& value)
 {
     if (value.is_string())
@@ -71,7 +107,7 @@ int integer(const ordered_json& object, const char* key, int fallback)
         if (v->is_number_unsigned()) {
             const auto u = v->get<std::uint64_t>();
             return u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(u)
-                                                                                     : fallback;
+                                                                                    : fallback;
         }
         const auto s = v->get<std::int64_t>();
         if (s < std::numeric_limits<int>::min() || s > std::numeric_limits<int>::max())

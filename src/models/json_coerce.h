@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,12 @@ public:
 };
 
 namespace json_coerce {
+
+// Records are read from objects only; anything else is a type error for the caller to handle.
+void requireObject(const ordered_json& value, const char* record);
+
+// The value as QML sees it: objects as maps, arrays as lists, null as an invalid variant.
+[[nodiscard]] QVariant toVariant(const ordered_json& value);
 
 // The text form of any JSON value: texts as they are, numbers as digits, true as "true".
 [[nodiscard]] QString textForm(const ordered_json& value);

@@ -1,0 +1,11 @@
+# Records, the protocol and routing engines, their tests and benchmark, and the command-line front end.
+target_sources(tarnvale_core PRIVATE
+  src/models/vpn_line.h src/models/vpn_line.cpp
+  src/models/user_account.h src/models/user_account.cpp
+  src/models/bridge_settings.h src/models/bridge_settings.cpp
+  src/models/device_session.h src/models/device_session.cpp
+  src/models/custom_rule_item.h src/models/custom_rule_item.cpp
+  src/models/rule_group_config.h src/models/rule_group_config.cpp
+)
+
+tarn_add_test(records_test LABEL unit SOURCES tests/unit/records_test.cpp)
