@@ -1,0 +1,164 @@
+#pragma once
+// Everything that lives outside the client while a tunnel is up: the core process (and OpenVPN for
+// OpenVPN lines), the private run folder, the proofs that traffic passes, the traffic-rate stream and the
+// system proxy.
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/tunnel_types.h"
+
+class QProcess;
+class QTemporaryDir;
+
+namespace tarnvale {
+
+class HttpClient;
+class SystemProxy;
+
+// Outcome of one probe round through a local proxy port; never an error.
+struct ProxyVerification
+{
+    QString error;     // "" on success
+    int latencyMs = 0; // 0 on failure
+    bool ok = false;
+};
+
+// A profile file the user chose: its whole text and its file name (no folders).
+struct OvpnFileChoice
+{
+    QString content;
+    QString name;
+};
+
+// Every time value the supervisor waits with, in milliseconds. Tests shorten them; the defaults are the
+// product's values.
+struct TunnelTimings
+{
+    int portWaitMs = 1800;      // how long the core has to accept on its mixed port
+    int portConnectMs = 120;    // one connect try during that wait
+    int portRetryGapMs = 75;    // pause between tries
+    int stopGraceMs = 400;      // terminate, then kill after this
+    int checkLimitMs = 30000;   // bound on the core's configuration check
+    int probeConnectMs = 5500;  // probe client: until the request is sent
+    int probeIdleMs = 2000;     // probe client: longest silence while the body arrives
+    int probeOpenMs = 6000;     // one probe: opening the request
+    int probeResponseMs = 6000; // one probe: waiting for the response head
+    int latencyConnectMs = 2200;
+    int aliveConnectMs = 220;
+};
+
+// Where the outside world enters; the default value is the real one.
+struct TunnelSeams
+{
+    QString executableDir;                        // "": the running program's folder
+    std::optional<QStringList> searchPath;        // none: the PATH variable
+    std::optional<QStringList> openVpnCandidates; // none: the usual install places, then the search path
+    TunnelTimings timings;
+    std::shared_ptr<SystemProxy> systemProxy; // null: the backend that fits this desktop
+};
+
+// The desktop host's channel as the supervisor uses it. The channel implements it; without one every
+// send completes at once (the module may run without a host).
+class DesktopLink
+{
+public:
+    using Action = std::function<QCoro::Task<>()>;
+    virtual ~DesktopLink() = default;
+    virtual QCoro::Task<> updateTrayState(bool connected, bool keepAlive, QString summary) = 0;
+    virtual QCoro::Task<> hideToTray() = 0;
+    virtual QCoro::Task<> minimizeWindow() = 0;
+    // Installs the handler for the host's three menu commands.
+    virtual void bindHandlers(Action checkUpdate, Action cleanQuit, Action toggle) = 0;
+};
+
+class TunnelSupervisor : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Returns the core configuration text for the two chosen loopback ports and the per-start secret of
+    // the core's statistics API. May throw (for instance when no line can be used): start then ends with
+    // that error.
+    using ConfigBuilder =
+        std::function<QString(int mixedPort, int controllerPort, const QString& clashSecret)>;
+    using TrafficCallback = std::function<void(qint64 down, qint64 up)>; // bytes per second
+    using CoreExitCallback = std::function<void()>;
+
+    explicit TunnelSupervisor(QObject* parent = nullptr);
+    explicit TunnelSupervisor(TunnelSeams seams, QObject* parent = nullptr);
+    // Kills what still runs and deletes the run folder; the system proxy needs stop() beforehand.
+    ~TunnelSupervisor() override;
+
+    // Brings a tunnel up, replacing whatever ran before. Failures come back as a result with ok false and
+    // nothing left running; only a throwing buildConfig and operating-system failures while writing the
+    // run files or starting a process end with an exception.
+    QCoro::Task<TunnelStartResult> start(ConfigBuilder buildConfig, bool isOvpn, QString host,
+                                         TrafficCallback onTraffic, CoreExitCallback onCoreExit,
+                                         QString ovpnContent, int preferredPort);
+    // Puts the system proxy back, stops the processes and forgets the tunnel port.
+    QCoro::Task<> stop();
+
+    // Two probes through 127.0.0.1:port (HTTPS through CONNECT, then plain HTTP); the first success wins.
+    QCoro::Task<ProxyVerification> verifyProxyTunnel(int port);
+    // Time of one TCP connect, 8 to 999 ms; 999 when it fails.
+    QCoro::Task<int> measureTcpLatency(QString host, int port);
+    // Points the system proxy at the tunnel again while one is up (someone may have changed it).
+    QCoro::Task<> ensureDesktopSystemProxy();
+
+    // False: no television check is possible here.
+    QCoro::Task<bool> detectAndroidTv();
+    // Reads a profile file the user chose (text as UTF-8, name = last path segment); none on any failure.
+    static std::optional<OvpnFileChoice> readOvpnFile(const QString& path);
+
+    // Desktop host channel, forwarded to the link when there is one.
+    void setDesktopLink(std::shared_ptr<DesktopLink> link);
+    QCoro::Task<> syncDesktopTrayState(bool connected, bool keepAlive, QString summary);
+    QCoro::Task<> hideDesktopToStatusBar();
+    QCoro::Task<> minimizeDesktopWindow();
+    void bindDesktopLifecycleHandlers(DesktopLink::Action checkUpdate, DesktopLink::Action cleanQuit,
+                                      DesktopLink::Action toggle);
+
+    // Local proxy port of the verified tunnel; 0 when there is none.
+    [[nodiscard]] int activePort() const { return m_activePort; }
+    [[nodiscard]] bool proxyApplied() const;
+    // The run folder of the current start ("" when none); its files hold credentials.
+    [[nodiscard]] QString runDir() const;
+    [[nodiscard]] const TunnelSeams& seams() const { return m_seams; }
+
+private:
+    QCoro::Task<> stopProcessesOnly();
+    [[nodiscard]] std::optional<QString> locateSingBox() const;
+    [[nodiscard]] std::optional<QString> locateBinary(const QStringList& candidates) const;
+    [[nodiscard]] static int allocatePort(int wishedPort);
+    QCoro::Task<bool> waitForLocalPort(int port, std::function<bool()> coreExited);
+    QCoro::Task<bool> isProxyEndpointAlive(QString host, int port);
+    void startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic);
+    void stopTrafficStreams();
+    QCoro::Task<> applyDesktopSystemProxy(int port);
+    QCoro::Task<> restoreDesktopSystemProxy();
+    QCoro::Task<> runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort, QString secret,
+                                   TrafficCallback onTraffic);
+
+    TunnelSeams m_seams;
+    std::shared_ptr<SystemProxy> m_systemProxy;
+    std::shared_ptr<DesktopLink> m_desktopLink;
+    struct PendingHandlers;
+    std::shared_ptr<PendingHandlers> m_pendingHandlers;
+
+    QPointer<QProcess> m_coreProcess;
+    QPointer<QProcess> m_ovpnProcess;
+    std::unique_ptr<QTemporaryDir> m_runDir;
+    std::shared_ptr<HttpClient> m_trafficClient;
+    bool m_stopping = false;
+    int m_activePort = 0;
+};
+
+} // namespace tarnvale
