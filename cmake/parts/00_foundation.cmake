@@ -7,3 +7,14 @@ target_sources(tarnvale_core PRIVATE
 
 # The shipped deployment settings sit beside every program of the build, as they do when installed.
 configure_file(${CMAKE_SOURCE_DIR}/deploy/tarnvale.json ${CMAKE_BINARY_DIR}/tarnvale.json COPYONLY)
+
+target_sources(tarnvale_core PRIVATE
+  src/services/tarn_controller.h
+  src/services/tarn_controller.cpp
+  src/services/tarn_controller_pending.cpp
+  src/services/builtin_catalogue.cpp
+  src/services/app_entry.h
+  src/services/app_entry.cpp
+)
+
+tarn_add_test(controller_spine_test LABEL unit SOURCES tests/unit/controller_spine_test.cpp)

@@ -102,7 +102,8 @@ DeploymentSettings::LoadResult DeploymentSettings::loadFile(const QString& path)
         return result;
     }
     if (!document.is_object()) {
-        result.error = QStringLiteral("deployment settings %1: the top level must be a JSON object").arg(path);
+        result.error =
+            QStringLiteral("deployment settings %1: the top level must be a JSON object").arg(path);
         return result;
     }
     result.settings = fromJson(document);

@@ -1,0 +1,26 @@
+#include "services/app_entry.h"
+
+namespace tarnvale {
+
+std::unique_ptr<TarnController> startClient(const std::function<void(TarnController&)>& runUi,
+                                            StartupOptions options)
+{
+    auto step = [&](const char* name) {
+        if (options.observer)
+            options.observer(name);
+    };
+    step("controller");
+    auto controller = std::make_unique<TarnController>(options.timings);
+    step("initPlatformMode");
+    controller->initPlatformMode();
+    step("startBackgroundServices");
+    controller->startBackgroundServices();
+    step("trySyncFromServer");
+    controller->trySyncFromServer();
+    step("runUi");
+    if (runUi)
+        runUi(*controller);
+    return controller;
+}
+
+} // namespace tarnvale

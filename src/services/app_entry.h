@@ -1,0 +1,25 @@
+#pragma once
+// The client's start-up sequence, shared by the desktop app module and the tests.
+
+#include <functional>
+#include <memory>
+
+#include "services/tarn_controller.h"
+
+namespace tarnvale {
+
+struct StartupOptions
+{
+    ControllerTimings timings;
+    // Called with the name of each step as it runs ("controller", "initPlatformMode",
+    // "startBackgroundServices", "trySyncFromServer", "runUi").
+    std::function<void(const char* step)> observer;
+};
+
+// Creates the controller, starts TV detection without waiting, starts the background services, starts the
+// background sign-in without waiting, then hands the controller to runUi (which shows the first screen at
+// once, with the built-in data). The caller has initialised the UI toolkit before.
+std::unique_ptr<TarnController> startClient(const std::function<void(TarnController&)>& runUi,
+                                            StartupOptions options = {});
+
+} // namespace tarnvale

@@ -1,0 +1,282 @@
+#pragma once
+// TarnController: the one holder of the client's state and the only command surface of the screens.
+//
+// Every state change ends with one changed() signal; every property the screens read notifies through it.
+// The class is split by concern over tarn_controller*.cpp; each section below names its file.
+//
+// Commands whose C++ form is a coroutine or returns an optional text have a QML twin with the suffix
+// "Qml": coroutines become QCoro::QmlTask (the screen continues in .then(...)), optional texts become a
+// QString that is empty on success.
+//
+// Note: the member connect() hides QObject::connect inside this class; write QObject::connect there.
+
+#include <QCoro/QCoroQmlTask>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/bridge_settings.h"
+#include "models/custom_rule_item.h"
+#include "models/device_session.h"
+#include "models/rule_group_config.h"
+#include "models/tunnel_types.h"
+#include "models/user_account.h"
+#include "models/vpn_line.h"
+
+namespace tarnvale {
+
+class TunnelSupervisor;
+class HttpClient;
+
+// Intervals of the controller's timers. Production uses the defaults; tests shorten them.
+struct ControllerTimings
+{
+    int heartbeatMs = 25000;
+    int clockMs = 1000;
+    int watchdogMs = 20000;
+    int pairPollMs = 2000;
+    int updateKickoffMs = 3000;
+    int updatePatrolMs = 14400 * 1000;
+};
+
+class TarnController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The client creates its one controller at start-up")
+
+    // --- state read by the screens ---
+    Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY changed)
+    Q_PROPERTY(bool tvMode READ tvMode NOTIFY changed)
+    Q_PROPERTY(QString apiBase READ apiBase NOTIFY changed)
+    Q_PROPERTY(QString lastMessage READ lastMessage NOTIFY changed)
+    Q_PROPERTY(QString pairCode READ pairCode NOTIFY changed)
+    Q_PROPERTY(tarnvale::TunnelStates::TunnelState state READ state NOTIFY changed)
+    Q_PROPERTY(bool stayConnected READ stayConnected NOTIFY changed)
+    Q_PROPERTY(int connectedSeconds READ connectedSeconds NOTIFY changed)
+    Q_PROPERTY(int localPort READ localPort NOTIFY changed)
+    Q_PROPERTY(int connectLatencyMs READ connectLatencyMs NOTIFY changed)
+    Q_PROPERTY(bool keepAliveEnabled READ keepAliveEnabled NOTIFY changed)
+    Q_PROPERTY(int keepAliveCount READ keepAliveCount NOTIFY changed)
+    Q_PROPERTY(int healCount READ healCount NOTIFY changed)
+    Q_PROPERTY(int failStreak READ failStreak NOTIFY changed)
+    Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
+    Q_PROPERTY(tarnvale::TunnelStates::UpdateStage updateStage READ updateStage NOTIFY changed)
+    Q_PROPERTY(double updateProgress READ updateProgress NOTIFY changed)
+    Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY changed)
+    Q_PROPERTY(QString routeMode READ routeMode NOTIFY changed)
+    Q_PROPERTY(QString finalAction READ finalAction NOTIFY changed)
+    Q_PROPERTY(QString activeLineId READ activeLineId NOTIFY changed)
+    Q_PROPERTY(QVariantList groups READ groupsVariant NOTIFY changed)
+    Q_PROPERTY(QVariantList customRules READ customRulesVariant NOTIFY changed)
+    Q_PROPERTY(qint64 downRate READ downRate NOTIFY changed)
+    Q_PROPERTY(qint64 upRate READ upRate NOTIFY changed)
+    Q_PROPERTY(tarnvale::UserAccount user READ user NOTIFY changed)
+    Q_PROPERTY(tarnvale::BridgeSettings bridge READ bridge NOTIFY changed)
+    Q_PROPERTY(QVariantList devices READ devicesVariant NOTIFY changed)
+    Q_PROPERTY(QVariantList lines READ linesVariant NOTIFY changed)
+    // Derived selections.
+    Q_PROPERTY(QVariantList enabledLines READ enabledLinesVariant NOTIFY changed)
+    Q_PROPERTY(tarnvale::VpnLine activeExitLine READ activeExitLine NOTIFY changed)
+    Q_PROPERTY(tarnvale::VpnLine activeEntryLine READ activeEntryLine NOTIFY changed)
+    Q_PROPERTY(QVariant primaryOvpnLine READ primaryOvpnLineVariant NOTIFY changed)
+    Q_PROPERTY(QString version READ version CONSTANT)
+
+public:
+    static constexpr const char* clientVersion = "1.4.0";
+
+    explicit TarnController(ControllerTimings timings = {}, QObject* parent = nullptr);
+    ~TarnController() override;
+
+    // ===== State, start-up and preferences (tarn_controller.cpp) =====
+    [[nodiscard]] bool loggedIn() const { return m_loggedIn; }
+    [[nodiscard]] bool tvMode() const { return m_tvMode; }
+    [[nodiscard]] QString apiBase() const { return m_apiBase; }
+    [[nodiscard]] QString token() const { return m_token; }
+    [[nodiscard]] QString lastMessage() const { return m_lastMessage; }
+    [[nodiscard]] QString pairCode() const { return m_pairCode; }
+    [[nodiscard]] TunnelState state() const { return m_state; }
+    [[nodiscard]] bool stayConnected() const { return m_stayConnected; }
+    [[nodiscard]] bool reconnectQueued() const { return m_reconnectQueued; }
+    [[nodiscard]] bool patrolBusy() const { return m_patrolBusy; }
+    [[nodiscard]] int connectedSeconds() const { return m_connectedSeconds; }
+    [[nodiscard]] int localPort() const { return m_localPort; }
+    [[nodiscard]] int connectLatencyMs() const { return m_connectLatencyMs; }
+    [[nodiscard]] bool keepAliveEnabled() const { return m_keepAliveEnabled; }
+    [[nodiscard]] int keepAliveCount() const { return m_keepAliveCount; }
+    [[nodiscard]] int healCount() const { return m_healCount; }
+    [[nodiscard]] int failStreak() const { return m_failStreak; }
+    [[nodiscard]] qint64 downloadBytes() const { return m_downloadBytes; }
+    [[nodiscard]] qint64 uploadBytes() const { return m_uploadBytes; }
+    [[nodiscard]] bool autoUpdateEnabled() const { return m_autoUpdateEnabled; }
+    [[nodiscard]] UpdateStage updateStage() const { return m_updateStage; }
+    [[nodiscard]] double updateProgress() const { return m_updateProgress; }
+    [[nodiscard]] QString updateMessage() const { return m_updateMessage; }
+    [[nodiscard]] QString routeMode() const { return m_routeMode; }
+    [[nodiscard]] QString finalAction() const { return m_finalAction; }
+    [[nodiscard]] QString activeLineId() const { return m_activeLineId; }
+    [[nodiscard]] const QList<RuleGroupConfig>& groups() const { return m_groups; }
+    [[nodiscard]] const QList<CustomRuleItem>& customRules() const { return m_customRules; }
+    [[nodiscard]] qint64 downRate() const { return m_downRate; }
+    [[nodiscard]] qint64 upRate() const { return m_upRate; }
+    [[nodiscard]] const UserAccount& user() const { return m_user; }
+    [[nodiscard]] const BridgeSettings& bridge() const { return m_bridge; }
+    [[nodiscard]] const QList<DeviceSession>& devices() const { return m_devices; }
+    [[nodiscard]] const QList<VpnLine>& lines() const { return m_lines; }
+    [[nodiscard]] QString version() const { return QString::fromLatin1(clientVersion); }
+    [[nodiscard]] TunnelSupervisor& supervisor() const { return *m_supervisor; }
+    [[nodiscard]] const ControllerTimings& timings() const { return m_timings; }
+    // Timers, exposed read-only so tests can see which ones run.
+    [[nodiscard]] const QTimer* backgroundTimer() const { return m_backgroundTimer.get(); }
+    [[nodiscard]] const QTimer* clockTimer() const { return m_clockTimer.get(); }
+    [[nodiscard]] const QTimer* watchdogTimer() const { return m_watchdogTimer.get(); }
+    [[nodiscard]] const QTimer* pairPollTimer() const { return m_pairPollTimer.get(); }
+    [[nodiscard]] const QTimer* updateKickoffTimer() const { return m_updateKickoffTimer.get(); }
+    [[nodiscard]] const QTimer* updatePatrolTimer() const { return m_updatePatrolTimer.get(); }
+
+    // Selection getters.
+    [[nodiscard]] QList<VpnLine> enabledLines() const;
+    [[nodiscard]] VpnLine findLine(const QString& id) const;
+    [[nodiscard]] VpnLine activeExitLine() const;
+    [[nodiscard]] VpnLine activeEntryLine() const;
+    [[nodiscard]] std::optional<VpnLine> primaryOvpnLine() const;
+    Q_INVOKABLE tarnvale::VpnLine findLineQml(const QString& id) const { return findLine(id); }
+
+    Q_INVOKABLE static QString formatRate(qint64 bytesPerSecond);
+
+    QCoro::Task<> initPlatformMode();
+    void startBackgroundServices();
+    QCoro::Task<> onAppResumed();
+    Q_INVOKABLE void onAppResumedQml();
+
+    // The preferences file: $HOME, else $USERPROFILE, else the temp folder, + "/.tarnvale/client_prefs.json".
+    [[nodiscard]] static QString prefsFile();
+    QCoro::Task<> loadLocalPrefs();
+    QCoro::Task<> saveLocalPrefs();
+
+    // The built-in catalogue shown before the backend answers.
+    [[nodiscard]] static QList<VpnLine> fallbackMetadataLines();
+    [[nodiscard]] static QList<VpnLine> loadInitialLines();
+
+    // ===== Connection orchestration (tarn_controller_connect.cpp) =====
+    QCoro::Task<bool> connect();
+    QCoro::Task<> disconnect();
+    QCoro::Task<bool> toggleTunnel();
+    QCoro::Task<bool> connectToLine(QString id);
+    Q_INVOKABLE QCoro::QmlTask connectQml();
+    Q_INVOKABLE QCoro::QmlTask disconnectQml();
+    Q_INVOKABLE QCoro::QmlTask toggleTunnelQml();
+    Q_INVOKABLE QCoro::QmlTask connectToLineQml(const QString& id);
+
+    // ===== Keep-alive watchdog and patrol (tarn_controller_keepalive.cpp) =====
+    Q_INVOKABLE void setKeepAliveEnabled(bool enabled);
+    QCoro::Task<> runKeepAlivePatrolOnce();
+
+    // ===== Backend API client (tarn_controller_backend.cpp) =====
+    struct SignIn
+    {
+        std::optional<QString> email;
+        std::optional<QString> password;
+    };
+    QCoro::Task<> trySyncFromServer(SignIn credentials = {});
+    QCoro::Task<> sendBackendHeartbeat();
+
+    // ===== Editing commands (tarn_controller_edit.cpp) =====
+
+    // ===== Updates (tarn_controller_update.cpp) =====
+    QCoro::Task<> checkForUpdate(bool userAsked);
+    void scheduleAutoUpdatePatrol();
+
+    // ===== Desktop channel, app side (tarn_controller_connect.cpp) =====
+    void syncTray();
+    // Installs the host-to-app handlers of the desktop channel (tray commands).
+    void bindDesktopLifecycleHandlers();
+
+    // Sets lastMessage and notifies.
+    void setLastMessage(const QString& message);
+
+signals:
+    void changed();
+
+private:
+    QVariantList groupsVariant() const;
+    QVariantList customRulesVariant() const;
+    QVariantList devicesVariant() const;
+    QVariantList linesVariant() const;
+    QVariantList enabledLinesVariant() const;
+    QVariant primaryOvpnLineVariant() const;
+    void notify() { emit changed(); }
+    // Cancels a timer and makes a new one; at most one timer of each kind runs.
+    static void replaceTimer(std::unique_ptr<QTimer>& slot, QObject* owner, int intervalMs, bool singleShot,
+                             std::function<void()> onTick);
+
+    ControllerTimings m_timings;
+
+    // Fields in the order of the state table.
+    std::unique_ptr<TunnelSupervisor> m_supervisor;
+    bool m_loggedIn = true;
+    bool m_tvMode = false;
+    QString m_apiBase;
+    QString m_token;
+    QString m_lastMessage;
+    QString m_pairCode;
+    std::unique_ptr<QTimer> m_pairPollTimer;
+    TunnelState m_state = TunnelState::disconnected;
+    bool m_stayConnected = false;
+    bool m_reconnectQueued = false;
+    bool m_patrolBusy = false;
+    // connectInFlight: the pending connect shared by every caller (tarn_controller_connect.cpp).
+    int m_connectedSeconds = 0;
+    int m_localPort = 7890;
+    int m_connectLatencyMs = 0;
+    bool m_keepAliveEnabled = true;
+    int m_keepAliveCount = 0;
+    int m_healCount = 0;
+    int m_failStreak = 0;
+    qint64 m_downloadBytes = 0;
+    qint64 m_uploadBytes = 0;
+    std::unique_ptr<QTimer> m_watchdogTimer;
+    std::unique_ptr<QTimer> m_backgroundTimer;
+    bool m_autoUpdateEnabled = true;
+    // updateInfo: the last update found (tarn_controller_update.cpp).
+    UpdateStage m_updateStage = UpdateStage::idle;
+    double m_updateProgress = 0.0;
+    QString m_updateMessage;
+    std::unique_ptr<QTimer> m_updatePatrolTimer;
+    std::unique_ptr<QTimer> m_updateKickoffTimer;
+    QString m_routeMode = QStringLiteral("rule");
+    QString m_finalAction = QStringLiteral("proxy");
+    QString m_activeLineId = QStringLiteral("builtin_6");
+    QList<RuleGroupConfig> m_groups;
+    QList<CustomRuleItem> m_customRules;
+    qint64 m_downRate = 0;
+    qint64 m_upRate = 0;
+    std::unique_ptr<QTimer> m_clockTimer;
+    UserAccount m_user;
+    BridgeSettings m_bridge;
+    QList<DeviceSession> m_devices;
+    QList<VpnLine> m_lines;
+
+    // ----- connection orchestration members -----
+
+    // ----- keep-alive members -----
+
+    // ----- backend client members -----
+
+    // ----- editing members -----
+
+    // ----- update members -----
+
+    // ----- desktop channel members -----
+};
+
+} // namespace tarnvale

@@ -1,0 +1,88 @@
+// Operations whose implementation lives in another tarn_controller_*.cpp file that has not landed yet.
+// Each block goes away when its real implementation lands (the linker reports the duplicate). Until then
+// the operation reports itself unavailable instead of pretending to work.
+
+#include <QLoggingCategory>
+
+#include "services/tarn_controller.h"
+
+namespace tarnvale {
+
+Q_LOGGING_CATEGORY(lcPending, "tarnvale.pending")
+
+namespace {
+void unavailable(const char* operation)
+{
+    qCWarning(lcPending) << operation << "is not available in this build";
+}
+} // namespace
+
+// tarn_controller_connect.cpp
+QCoro::Task<bool> TarnController::connect()
+{
+    unavailable("connect");
+    co_return false;
+}
+QCoro::Task<> TarnController::disconnect()
+{
+    unavailable("disconnect");
+    co_return;
+}
+QCoro::Task<bool> TarnController::toggleTunnel()
+{
+    unavailable("toggleTunnel");
+    co_return false;
+}
+QCoro::Task<bool> TarnController::connectToLine(QString)
+{
+    unavailable("connectToLine");
+    co_return false;
+}
+QCoro::QmlTask TarnController::connectQml()
+{
+    return connect();
+}
+QCoro::QmlTask TarnController::disconnectQml()
+{
+    return disconnect();
+}
+QCoro::QmlTask TarnController::toggleTunnelQml()
+{
+    return toggleTunnel();
+}
+QCoro::QmlTask TarnController::connectToLineQml(const QString& id)
+{
+    return connectToLine(id);
+}
+void TarnController::syncTray() {}
+void TarnController::bindDesktopLifecycleHandlers() {}
+
+// tarn_controller_keepalive.cpp
+void TarnController::setKeepAliveEnabled(bool)
+{
+    unavailable("setKeepAliveEnabled");
+}
+QCoro::Task<> TarnController::runKeepAlivePatrolOnce()
+{
+    co_return;
+}
+
+// tarn_controller_backend.cpp
+QCoro::Task<> TarnController::trySyncFromServer(SignIn)
+{
+    co_return;
+}
+QCoro::Task<> TarnController::sendBackendHeartbeat()
+{
+    co_return;
+}
+
+// tarn_controller_update.cpp
+QCoro::Task<> TarnController::checkForUpdate(bool)
+{
+    unavailable("checkForUpdate");
+    co_return;
+}
+void TarnController::scheduleAutoUpdatePatrol() {}
+
+} // namespace tarnvale
