@@ -58,9 +58,11 @@ class ControllerSpineTest : public QObject
 private slots:
     void initTestCase()
     {
-        DeploymentSettings s =
-            DeploymentSettings::loadFile(QStringLiteral(DATA_DIR "/../../deploy/tarnvale.json")).settings;
-        DeploymentSettings::setCurrent(s);
+        // The shipped settings are copied beside every program of the build.
+        const auto loaded =
+            DeploymentSettings::loadFile(QCoreApplication::applicationDirPath() + "/tarnvale.json");
+        QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
+        DeploymentSettings::setCurrent(loaded.settings);
     }
 
     void formatRate_data()
