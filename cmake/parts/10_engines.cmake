@@ -9,3 +9,9 @@ target_sources(tarnvale_core PRIVATE
 )
 
 tarn_add_test(records_test LABEL unit SOURCES tests/unit/records_test.cpp)
+
+target_sources(tarnvale_core PRIVATE
+  src/core/engine_errors.h
+  src/core/protocol_engine.h src/core/protocol_engine.cpp
+  src/core/routing_rules_engine.h src/core/routing_rules_engine.cpp
+)

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
 #include "services/deployment_settings.h"
 
@@ -49,6 +50,7 @@ TarnController::TarnController(ControllerTimings timings, QObject* parent)
     if (m_apiBase.isEmpty())
         m_apiBase = QString::fromLatin1(DeploymentSettings::fallbackApiBase);
     m_updateMessage = QStringLiteral("当前版本 v%1 · 自动更新已开启").arg(QLatin1String(clientVersion));
+    m_groups = RoutingRulesEngine::defaultGroups();
     m_customRules = detail::demoCustomRules();
     m_user = detail::demoAccount();
     m_bridge = detail::demoBridge();

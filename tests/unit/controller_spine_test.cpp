@@ -115,6 +115,7 @@ private slots:
         QCOMPARE(c.user().email, DeploymentSettings::current().defaultSignInEmail);
         QCOMPARE(c.devices().size(), 3);
         QVERIFY(c.devices().first().isCurrent);
+        QCOMPARE(c.groups().size(), 8);
         QCOMPARE(c.customRules().size(), 4);
         QCOMPARE(c.customRules().at(2).pattern, QStringLiteral("192.168.31.0/24"));
         QCOMPARE(c.state(), TunnelState::disconnected);

@@ -1,0 +1,41 @@
+// parse-link: what importing a share link or an OpenVPN profile would add to the line list.
+
+#include "cli/cli_commands.h"
+#include "core/protocol_engine.h"
+
+using namespace tarnvale;
+using namespace tarnvale::cli;
+
+TARN_CLI_COMMAND(
+    parseLinkCommand, "parse-link", "Import a share link or OpenVPN profile and print the line",
+    "parse-link [--name NAME] TEXT\n"
+    "\n"
+    "Prints the imported line as one JSON object (keys id ... params). The credential and the\n"
+    "profile text are shown masked. TEXT \"-\" reads standard input (profiles span several lines).\n"
+    "A rejected input prints its message on standard error and exits 2.\n"
+    "\n"
+    "Options:\n"
+    "  --name NAME  name of the new line (default: the link's fragment, or host:port)")
+{
+    const ParsedArgs args = parseArgs(ctx.args, {{QStringLiteral("--name"), 1}});
+    if (!args.error.isEmpty() || args.positional.size() != 1) {
+        ctx.err << "parse-link: " << (args.error.isEmpty() ? QStringLiteral("expects one TEXT") : args.error)
+                << "\nUsage: tarnvale-cli parse-link [--name NAME] TEXT\n";
+        return exitBadInput;
+    }
+    const QString text = args.positional.first() == u"-" ? ctx.readStdin() : args.positional.first();
+    try {
+        const VpnLine line = ProtocolEngine::parseInput(text, args.value(QStringLiteral("--name")));
+        ordered_json json = line.toJson();
+        // The display form only: a terminal, a log or a pasted bug report must not carry the credential.
+        json["secret"] = ProtocolEngine::maskSecret(line.secret).toStdString();
+        if (!line.ovpnContent.isEmpty())
+            json["ovpnContent"] = ProtocolEngine::maskSecret(line.ovpnContent).toStdString();
+        ctx.out << QString::fromStdString(json.dump(2, ' ', false, ordered_json::error_handler_t::replace))
+                << '\n';
+        return exitOk;
+    } catch (const FormatError& e) {
+        ctx.err << e.message() << '\n';
+        return exitBadInput;
+    }
+}

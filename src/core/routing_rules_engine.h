@@ -1,0 +1,46 @@
+#pragma once
+// The built-in rule groups, the compiler of the core's route section and the rule tester's evaluator.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "models/custom_rule_item.h"
+#include "models/json_coerce.h"
+#include "models/rule_group_config.h"
+
+namespace tarnvale {
+
+// Where the rule tester says a target goes, and why.
+struct RouteTestResult
+{
+    Q_GADGET
+    Q_PROPERTY(QString action MEMBER action)
+    Q_PROPERTY(QString reason MEMBER reason)
+
+public:
+    QString action;
+    QString reason;
+};
+
+class RoutingRulesEngine
+{
+public:
+    RoutingRulesEngine() = delete;
+
+    // Eight fresh groups; their domain suffixes come from the deployment settings.
+    static QList<RuleGroupConfig> defaultGroups();
+
+    static ordered_json compileSingBoxRoute(bool autoDetectInterface,
+                                            const QList<CustomRuleItem>& customRules,
+                                            const QString& finalAction, const QString& proxyTag,
+                                            const QList<RuleGroupConfig>& groups, const QString& routeMode);
+
+    // A preview with simplified matching: custom rules in list order, a three-octet prefix test for address
+    // rules, no port rules and no group address ranges. Never fails.
+    static RouteTestResult evaluateTarget(const QList<CustomRuleItem>& customRules,
+                                          const QString& finalAction, const QList<RuleGroupConfig>& groups,
+                                          const QString& target, const QString& routeMode);
+};
+
+} // namespace tarnvale
