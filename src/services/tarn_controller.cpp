@@ -44,7 +44,14 @@ template <typename T> QVariantList toVariantList(const QList<T>& items)
 } // namespace
 
 TarnController::TarnController(ControllerTimings timings, QObject* parent)
-    : QObject(parent), m_timings(timings), m_supervisor(std::make_unique<TunnelSupervisor>())
+    : TarnController(timings, nullptr, parent)
+{
+}
+
+TarnController::TarnController(ControllerTimings timings, std::unique_ptr<TunnelSupervisor> supervisor,
+                               QObject* parent)
+    : QObject(parent), m_timings(timings),
+      m_supervisor(supervisor ? std::move(supervisor) : std::make_unique<TunnelSupervisor>())
 {
     m_apiBase = withoutTrailingSlash(DeploymentSettings::current().apiBase);
     if (m_apiBase.isEmpty())

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -36,6 +37,11 @@ namespace tarnvale {
 
 class TunnelSupervisor;
 class HttpClient;
+struct RouteTestResult;
+struct SingBoxConfigInputs;
+namespace detail {
+class ConnectFlight;
+}
 
 // Intervals of the controller's timers. Production uses the defaults; tests shorten them.
 struct ControllerTimings
@@ -46,6 +52,8 @@ struct ControllerTimings
     int pairPollMs = 2000;
     int updateKickoffMs = 3000;
     int updatePatrolMs = 14400 * 1000;
+    // Pause between a core that ended on its own and its restart.
+    int coreRestartDelayMs = 500;
 };
 
 class TarnController : public QObject
@@ -95,6 +103,9 @@ public:
     static constexpr const char* clientVersion = "1.4.0";
 
     explicit TarnController(ControllerTimings timings = {}, QObject* parent = nullptr);
+    // Takes a supervisor wired to other programs or timings (tests, tools); null makes the default one.
+    TarnController(ControllerTimings timings, std::unique_ptr<TunnelSupervisor> supervisor,
+                   QObject* parent = nullptr);
     ~TarnController() override;
 
     // ===== State, start-up and preferences (tarn_controller.cpp) =====
@@ -176,6 +187,10 @@ public:
     Q_INVOKABLE QCoro::QmlTask disconnectQml();
     Q_INVOKABLE QCoro::QmlTask toggleTunnelQml();
     Q_INVOKABLE QCoro::QmlTask connectToLineQml(const QString& id);
+    // A connect attempt is running (every connect() call meanwhile shares its result).
+    [[nodiscard]] bool connectInFlight() const { return m_connectInFlight != nullptr; }
+    // The tray text for the current state, as syncTray() sends it.
+    [[nodiscard]] QString traySummary() const;
 
     // ===== Keep-alive watchdog and patrol (tarn_controller_keepalive.cpp) =====
     Q_INVOKABLE void setKeepAliveEnabled(bool enabled);
@@ -191,6 +206,49 @@ public:
     QCoro::Task<> sendBackendHeartbeat();
 
     // ===== Editing commands (tarn_controller_edit.cpp) =====
+    // Lines: import, rename, measure, pick.
+    std::optional<QString> importLine(QString text, QString name);
+    Q_INVOKABLE QString importLineQml(const QString& text, const QString& name);
+    Q_INVOKABLE void updateLineMeta(const QString& id, const QString& name, const QString& note);
+    QCoro::Task<> pingAllLines();
+    Q_INVOKABLE QCoro::QmlTask pingAllLinesQml();
+    // Replaces the whole line list (a loaded state); the active line and the bridge keep their ids.
+    void setLines(QList<VpnLine> lines);
+    // Replaces everything a core configuration is built from (lines, active line, bridge, route mode,
+    // groups, custom rules, final action) with a saved or scripted state; the ports are not used.
+    void loadConfigState(const SingBoxConfigInputs& state);
+    // Makes a line the one to use without connecting (the choice connectToLine makes before it connects).
+    Q_INVOKABLE void selectLine(const QString& id);
+    // Reads a profile file the user chose: {content, name}, or an invalid value when it cannot be read.
+    Q_INVOKABLE QVariant readOvpnFileQml(const QString& path) const;
+
+    // Routing.
+    std::optional<QString> addCustomRule(QString type, QString pattern, QString action, QString note);
+    Q_INVOKABLE QString addCustomRuleQml(const QString& type, const QString& pattern, const QString& action,
+                                         const QString& note);
+    Q_INVOKABLE void removeCustomRule(const QString& id);
+    Q_INVOKABLE void setRuleGroupAction(const QString& groupId, const QString& action);
+    Q_INVOKABLE void setFinalFallbackAction(const QString& action);
+    Q_INVOKABLE void setRouteMode(const QString& mode);
+    [[nodiscard]] RouteTestResult testRoutingTarget(const QString& target) const;
+    // {action, reason}.
+    Q_INVOKABLE QVariantMap testRoutingTargetQml(const QString& target) const;
+
+    // Bridge and LAN sharing.
+    QCoro::Task<std::optional<QString>> applyBridge(QString entryId, QString exitId);
+    // Resolves to "" on success, else the message to show.
+    Q_INVOKABLE QCoro::QmlTask applyBridgeQml(const QString& entryId, const QString& exitId);
+    Q_INVOKABLE void setBridgeEnabled(bool enabled);
+    Q_INVOKABLE void setLanShare(bool enabled);
+    Q_INVOKABLE void setLanPort(int port);
+    Q_INVOKABLE void setLanGateway(bool enabled);
+
+    // Modes and the window.
+    Q_INVOKABLE void setTvMode(bool enabled);
+    QCoro::Task<> hideToStatusBar();
+    Q_INVOKABLE QCoro::QmlTask hideToStatusBarQml();
+    QCoro::Task<> minimizeWindow();
+    Q_INVOKABLE QCoro::QmlTask minimizeWindowQml();
 
     // ===== Updates (tarn_controller_update.cpp) =====
     QCoro::Task<> checkForUpdate(bool userAsked);
@@ -267,8 +325,22 @@ private:
     QList<VpnLine> m_lines;
 
     // ----- connection orchestration members -----
+    QCoro::Task<> runConnectFlight(std::shared_ptr<detail::ConnectFlight> flight);
+    QCoro::Task<bool> connectInternal();
+    QCoro::Task<> hotReloadIfConnected();
+    // Starts hotReloadIfConnected() without waiting for it.
+    void startHotReload();
+    void startHeartbeat();
+    void onTraffic(qint64 down, qint64 up);
+    void onCoreExit();
+    void stopTunnelTimers();
+    std::shared_ptr<detail::ConnectFlight> m_connectInFlight;
+    // Counts completed disconnects, so an attempt that was running meanwhile knows it was overtaken.
+    quint64 m_disconnectCount = 0;
 
     // ----- keep-alive members -----
+    void startKeepAliveWatchdog();
+    QCoro::Task<> patrolPass();
 
     // ----- backend client members -----
 

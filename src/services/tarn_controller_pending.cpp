@@ -17,55 +17,8 @@ void unavailable(const char* operation)
 }
 } // namespace
 
-// tarn_controller_connect.cpp
-QCoro::Task<bool> TarnController::connect()
-{
-    unavailable("connect");
-    co_return false;
-}
-QCoro::Task<> TarnController::disconnect()
-{
-    unavailable("disconnect");
-    co_return;
-}
-QCoro::Task<bool> TarnController::toggleTunnel()
-{
-    unavailable("toggleTunnel");
-    co_return false;
-}
-QCoro::Task<bool> TarnController::connectToLine(QString)
-{
-    unavailable("connectToLine");
-    co_return false;
-}
-QCoro::QmlTask TarnController::connectQml()
-{
-    return connect();
-}
-QCoro::QmlTask TarnController::disconnectQml()
-{
-    return disconnect();
-}
-QCoro::QmlTask TarnController::toggleTunnelQml()
-{
-    return toggleTunnel();
-}
-QCoro::QmlTask TarnController::connectToLineQml(const QString& id)
-{
-    return connectToLine(id);
-}
-void TarnController::syncTray() {}
+// tarn_controller_connect.cpp (desktop channel, app side)
 void TarnController::bindDesktopLifecycleHandlers() {}
-
-// tarn_controller_keepalive.cpp
-void TarnController::setKeepAliveEnabled(bool)
-{
-    unavailable("setKeepAliveEnabled");
-}
-QCoro::Task<> TarnController::runKeepAlivePatrolOnce()
-{
-    co_return;
-}
 
 // tarn_controller_backend.cpp
 QCoro::Task<> TarnController::trySyncFromServer(SignIn)

@@ -1,0 +1,112 @@
+// Keep-alive: the watchdog timer and its patrol pass (proxy re-applied, probe, restart, failover).
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+#include "core/tunnel_supervisor.h"
+#include "services/tarn_controller.h"
+
+namespace tarnvale {
+
+Q_LOGGING_CATEGORY(lcKeepAlive, "tarnvale.keepalive")
+
+void TarnController::setKeepAliveEnabled(bool enabled)
+{
+    m_keepAliveEnabled = enabled;
+    saveLocalPrefs();
+    if (enabled && m_state == TunnelState::connected)
+        startKeepAliveWatchdog();
+    else if (!enabled)
+        m_watchdogTimer.reset();
+    syncTray();
+    notify();
+}
+
+void TarnController::startKeepAliveWatchdog()
+{
+    if (!m_keepAliveEnabled) {
+        m_watchdogTimer.reset();
+        return;
+    }
+    replaceTimer(m_watchdogTimer, this, m_timings.watchdogMs, false, [this] { runKeepAlivePatrolOnce(); });
+}
+
+QCoro::Task<> TarnController::runKeepAlivePatrolOnce()
+{
+    if (!m_stayConnected || !m_keepAliveEnabled || m_patrolBusy || m_connectInFlight)
+        co_return;
+    m_patrolBusy = true;
+    try {
+        co_await patrolPass();
+    } catch (const std::exception& e) {
+        qCWarning(lcKeepAlive) << "patrol pass ended early:" << e.what();
+    } catch (...) {
+        qCWarning(lcKeepAlive) << "patrol pass ended early";
+    }
+    m_patrolBusy = false;
+}
+
+QCoro::Task<> TarnController::patrolPass()
+{
+    co_await m_supervisor->ensureDesktopSystemProxy();
+    if (m_localPort < 1)
+        co_return;
+
+    const ProxyVerification probe = co_await m_supervisor->verifyProxyTunnel(m_localPort);
+    if (probe.ok) {
+        m_failStreak = 0;
+        ++m_keepAliveCount;
+        m_connectLatencyMs = probe.latencyMs;
+        const QString exitId = activeExitLine().id;
+        for (VpnLine& line : m_lines) {
+            if (line.id == exitId) {
+                line.pingMs = probe.latencyMs;
+                break;
+            }
+        }
+        notify();
+        co_return;
+    }
+
+    ++m_failStreak;
+
+    if (m_failStreak >= 3) {
+        const QString exitId = activeExitLine().id;
+        QList<VpnLine> candidates;
+        for (const VpnLine& line : enabledLines()) {
+            if (!line.isOvpn() && !line.secret.isEmpty() && line.id != exitId &&
+                line.id != m_bridge.entryId && line.pingMs < 500)
+                candidates.append(line);
+        }
+        // Stable, so equal latencies keep the order of the line list.
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const VpnLine& a, const VpnLine& b) { return a.pingMs < b.pingMs; });
+        if (!candidates.isEmpty()) {
+            const VpnLine& next = candidates.first();
+            if (m_bridge.enabled)
+                m_bridge.exitId = next.id;
+            else
+                m_activeLineId = next.id;
+            m_failStreak = 0;
+            ++m_healCount;
+            const QString nextName = next.name;
+            if (co_await connect()) {
+                m_lastMessage = QStringLiteral("后台保活：原出口响应超时，已自动切换至 ") + nextName;
+                notify();
+                co_return;
+            }
+        }
+    }
+
+    if (m_failStreak >= 2) {
+        ++m_healCount;
+        if (co_await connect()) {
+            m_failStreak = 0;
+            m_lastMessage = QStringLiteral("后台保活：检测到网络波动，隧道已自动重连恢复");
+            notify();
+        }
+    }
+}
+
+} // namespace tarnvale
