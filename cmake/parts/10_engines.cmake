@@ -15,3 +15,7 @@ target_sources(tarnvale_core PRIVATE
   src/core/protocol_engine.h src/core/protocol_engine.cpp
   src/core/routing_rules_engine.h src/core/routing_rules_engine.cpp
 )
+
+tarn_add_test(protocol_engine_test LABEL unit SOURCES tests/unit/protocol_engine_test.cpp)
+tarn_add_test(routing_rules_engine_test LABEL unit SOURCES tests/unit/routing_rules_engine_test.cpp)
+tarn_add_test(engines_core_test LABEL core SOURCES tests/core/engines_core_test.cpp)
