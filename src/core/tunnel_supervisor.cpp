@@ -10,10 +10,6 @@
 
 namespace tarnvale {
 
-struct TunnelSupervisor::PendingHandlers
-{
-};
-
 TunnelSupervisor::TunnelSupervisor(QObject* parent) : TunnelSupervisor(TunnelSeams{}, parent) {}
 
 TunnelSupervisor::TunnelSupervisor(TunnelSeams seams, QObject* parent)
@@ -60,31 +56,6 @@ QCoro::Task<bool> TunnelSupervisor::detectAndroidTv()
 std::optional<OvpnFileChoice> TunnelSupervisor::readOvpnFile(const QString&)
 {
     return std::nullopt;
-}
-
-void TunnelSupervisor::setDesktopLink(std::shared_ptr<DesktopLink> link)
-{
-    m_desktopLink = std::move(link);
-}
-
-QCoro::Task<> TunnelSupervisor::syncDesktopTrayState(bool, bool, QString)
-{
-    co_return;
-}
-
-QCoro::Task<> TunnelSupervisor::hideDesktopToStatusBar()
-{
-    co_return;
-}
-
-QCoro::Task<> TunnelSupervisor::minimizeDesktopWindow()
-{
-    co_return;
-}
-
-void TunnelSupervisor::bindDesktopLifecycleHandlers(DesktopLink::Action, DesktopLink::Action,
-                                                    DesktopLink::Action)
-{
 }
 
 bool TunnelSupervisor::proxyApplied() const

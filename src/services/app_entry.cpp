@@ -11,6 +11,8 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     };
     step("controller");
     auto controller = std::make_unique<TarnController>(options.timings);
+    if (options.configure)
+        options.configure(*controller);
     step("initPlatformMode");
     controller->initPlatformMode();
     step("startBackgroundServices");

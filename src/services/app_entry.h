@@ -14,6 +14,9 @@ struct StartupOptions
     // Called with the name of each step as it runs ("controller", "initPlatformMode",
     // "startBackgroundServices", "trySyncFromServer", "runUi").
     std::function<void(const char* step)> observer;
+    // Runs on the new controller before any of its services starts (the desktop host attaches its channel
+    // here, so the first tray state reaches it).
+    std::function<void(TarnController&)> configure;
 };
 
 // Creates the controller, starts TV detection without waiting, starts the background services, starts the

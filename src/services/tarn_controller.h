@@ -254,10 +254,14 @@ public:
     QCoro::Task<> checkForUpdate(bool userAsked);
     void scheduleAutoUpdatePatrol();
 
-    // ===== Desktop channel, app side (tarn_controller_connect.cpp) =====
+    // ===== Desktop channel, app side (syncTray: tarn_controller_connect.cpp; the rest:
+    // tarn_controller_desktop.cpp) =====
     void syncTray();
     // Installs the host-to-app handlers of the desktop channel (tray commands).
     void bindDesktopLifecycleHandlers();
+    // How the tray's clean-quit command ends the process once the tunnel is down; by default the event
+    // loop ends with the code, so the host tears its window and tray icon down.
+    void setProcessExit(std::function<void(int exitCode)> exitProcess);
 
     // Sets lastMessage and notifies.
     void setLastMessage(const QString& message);
@@ -349,6 +353,7 @@ private:
     // ----- update members -----
 
     // ----- desktop channel members -----
+    std::function<void(int)> m_exitProcess;
 };
 
 } // namespace tarnvale

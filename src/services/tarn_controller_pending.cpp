@@ -17,9 +17,6 @@ void unavailable(const char* operation)
 }
 } // namespace
 
-// tarn_controller_connect.cpp (desktop channel, app side)
-void TarnController::bindDesktopLifecycleHandlers() {}
-
 // tarn_controller_backend.cpp
 QCoro::Task<> TarnController::trySyncFromServer(SignIn)
 {

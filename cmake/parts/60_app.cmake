@@ -1,0 +1,58 @@
+# The app module: the shared library "app" with the QML module Tarnvale (shell, screens, shared controls,
+# theme) and the entry point. Screens, controls and theme files are globbed, so adding a QML file to
+# src/screens, src/widgets or src/theme is all it takes to put it into the module (re-run cmake).
+target_sources(tarnvale_core PRIVATE
+  src/services/desktop_channel.h
+  src/services/desktop_channel.cpp
+  src/services/tarn_controller_desktop.cpp
+  src/core/tunnel_supervisor_desktop.cpp
+)
+
+add_library(app SHARED)
+set_target_properties(app PROPERTIES OUTPUT_NAME app)
+target_compile_definitions(app PRIVATE TARN_BUILDING_APP)
+target_include_directories(app PUBLIC ${CMAKE_SOURCE_DIR}/src PRIVATE ${CMAKE_SOURCE_DIR}/src/main)
+# The whole core goes into the module, so the host and tests reach every part of it through libapp.
+target_link_libraries(app
+  PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tarnvale_core>"
+  PUBLIC Qt6::Core Qt6::Network Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
+         QCoro6::Core QCoro6::Network QCoro6::Qml nlohmann_json::nlohmann_json)
+target_compile_definitions(app PUBLIC TARN_VERSION="${PROJECT_VERSION}")
+
+file(GLOB TARN_QML_SCREENS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/screens/*.qml)
+file(GLOB TARN_QML_WIDGETS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/widgets/*.qml)
+file(GLOB TARN_QML_THEME CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/theme/*.qml)
+set(TARN_QML_SHELL src/main/TarnvaleApp.qml src/main/RailNavTile.qml src/main/TarnToast.qml)
+set(TARN_QML_FILES ${TARN_QML_SHELL} ${TARN_QML_SCREENS} ${TARN_QML_WIDGETS} ${TARN_QML_THEME})
+
+# Every file sits at the top of the module (qrc:/Tarnvale/<Name>.qml), which is where the shell looks
+# screens up by name.
+foreach(qml IN LISTS TARN_QML_FILES)
+  get_filename_component(qml_name ${qml} NAME)
+  set_source_files_properties(${qml} PROPERTIES QT_RESOURCE_ALIAS ${qml_name})
+endforeach()
+set_source_files_properties(src/theme/TarnTokens.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+
+# The icon font comes from the Debian package and is embedded, so the program needs no font installed.
+set(TARN_ICON_FONT /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
+  CACHE FILEPATH "Icon font embedded in the app module")
+configure_file(${TARN_ICON_FONT} ${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf COPYONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf
+  PROPERTIES QT_RESOURCE_ALIAS fonts/MaterialIcons-Regular.ttf)
+
+qt_add_qml_module(app
+  URI Tarnvale
+  VERSION 1.0
+  RESOURCE_PREFIX /
+  NO_PLUGIN
+  QML_FILES ${TARN_QML_FILES}
+  RESOURCES ${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf
+  SOURCES
+    src/main/app_module.h src/main/app_module.cpp
+    src/main/tarn_font_setup.h src/main/tarn_font_setup.cpp
+    src/main/tarn_settings.h src/main/tarn_settings.cpp
+    src/main/tarn_qml_types.h
+)
+
+tarn_add_test(ui_shell_test LABEL ui SOURCES tests/ui/ui_shell_test.cpp LIBS app Qt6::QuickTest)
+target_compile_definitions(ui_shell_test PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests/ui")

@@ -1,0 +1,378 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tarnvale
+
+// The root of the client: picks the TV shell, the login screen or the main shell on every change of the
+// controller, lays the main shell out with a side rail (wider than 720) or a bottom tab bar, and owns the
+// toast.
+//
+// How screens are found: each screen is a file <Name>.qml of the module Tarnvale (src/screens/, globbed
+// by the build, so adding the file is all it takes). The shell asks AppModule.screenUrl(<Name>) for
+// qrc:/Tarnvale/<Name>.qml and loads it into one Loader; when the build has no such file the URL is empty
+// and the page stays empty. A screen is created afresh on every switch with the initial properties
+//   controller  the TarnController (declare it: required property var controller)
+//   showToast   function(text) that shows a toast
+// and ConnectScreen also gets
+//   navigate    function(tabIndex) that switches the tab.
+// Names: ConnectScreen, LinesScreen, RulesScreen, BridgeScreen, AccountScreen, LoginScreen,
+// TvShellScreen.
+Rectangle {
+    id: app
+
+    required property var controller
+    property int tabIndex: 0
+    // Screen name -> URL; tests replace it to run the shell without other screens.
+    property var screenUrlFor: name => AppModule.screenUrl(name)
+
+    readonly property var tabs: [
+        { label: "连接", icon: TarnTokens.icons.connect, screen: "ConnectScreen" },
+        { label: "线路", icon: TarnTokens.icons.lines, screen: "LinesScreen" },
+        { label: "规则", icon: TarnTokens.icons.rules, screen: "RulesScreen" },
+        { label: "桥接", icon: TarnTokens.icons.bridge, screen: "BridgeScreen" },
+        { label: "我的", icon: TarnTokens.icons.account, screen: "AccountScreen" }
+    ]
+    // "tv", "login" or "main"; the first match wins.
+    readonly property string shellKind: controller.tvMode ? "tv" : !controller.loggedIn ? "login" : "main"
+    readonly property bool desktopLayout: width > 720
+    readonly property string currentScreen: shellKind === "tv" ? "TvShellScreen"
+                                          : shellKind === "login" ? "LoginScreen"
+                                          : tabs[Math.max(0, Math.min(4, tabIndex))].screen
+    readonly property alias toast: toast
+    readonly property alias page: page
+
+    readonly property var user: controller.user
+    readonly property int deviceCount: controller.devices ? controller.devices.length : 0
+    readonly property bool updateBadge: !!controller.updateInfo && !!controller.updateInfo.hasUpdate
+
+    function showToast(text) {
+        toast.show(text);
+    }
+
+    // Calls the first of the controller's commands that this build has; the rail's commands belong to
+    // parts of the controller that may land later.
+    function command(names, args) {
+        for (const name of names) {
+            if (typeof controller[name] === "function")
+                return controller[name].apply(controller, args || []);
+        }
+        console.warn("controller has none of", names);
+        return undefined;
+    }
+
+    function loadScreen() {
+        const url = screenUrlFor(currentScreen);
+        if (!url || url.toString().length === 0) {
+            page.source = "";
+            return;
+        }
+        const properties = { controller: app.controller, showToast: app.showToast };
+        if (currentScreen === "ConnectScreen")
+            properties.navigate = index => { app.tabIndex = index; };
+        page.setSource(url, properties);
+    }
+
+    onCurrentScreenChanged: loadScreen()
+    Component.onCompleted: loadScreen()
+
+    color: TarnTokens.pageBackground
+
+    // The lifecycle observer: a return to the foreground lets the controller check the tunnel again.
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                app.command(["onAppResumedQml"]);
+        }
+    }
+
+    Loader {
+        id: page
+        objectName: "screenLoader"
+        x: app.shellKind === "main" && app.desktopLayout ? rail.width : 0
+        y: 0
+        width: app.width - x
+        height: app.shellKind === "main" && !app.desktopLayout ? app.height - tabBar.height : app.height
+    }
+
+    // ----- desktop rail -----
+    Rectangle {
+        id: rail
+        objectName: "desktopRail"
+        visible: app.shellKind === "main" && app.desktopLayout
+        width: 220
+        height: app.height
+        color: TarnTokens.surface
+
+        Rectangle {
+            anchors.right: parent.right
+            width: 1
+            height: parent.height
+            color: TarnTokens.divider
+        }
+
+        Column {
+            id: railTop
+            x: 12
+            y: 14
+            width: rail.width - 24
+            spacing: 4
+
+            // Header: logo, name, status dot, minimise and hide.
+            Item {
+                width: parent.width
+                height: 40
+
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+
+                    Rectangle {
+                        width: 28
+                        height: 28
+                        radius: 8
+                        color: TarnTokens.accentSoft
+                        TarnIcon {
+                            anchors.centerIn: parent
+                            name: TarnTokens.icons.link
+                            size: 17
+                            color: TarnTokens.accent
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Tarnvale"
+                        font: TarnTokens.font(15, 600)
+                        color: TarnTokens.text
+                    }
+                    Rectangle {
+                        objectName: "statusDot"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 7
+                        height: 7
+                        radius: 3.5
+                        color: app.controller.state === TunnelStates.TunnelState.connected ? TarnTokens.accent
+                                                                               : TarnTokens.idleGrey
+                    }
+                }
+                Row {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+
+                    RailIconButton {
+                        objectName: "railMinimize"
+                        icon: TarnTokens.icons.minimize
+                        tip: "最小化窗口"
+                        onTap: () => app.command(["minimizeWindowQml", "minimizeWindow"])
+                    }
+                    RailIconButton {
+                        objectName: "railHide"
+                        icon: TarnTokens.icons.hideUp
+                        tip: "收起到顶部状态栏（后台运行）"
+                        onTap: () => app.command(["hideToStatusBarQml", "hideToStatusBar"])
+                    }
+                }
+            }
+
+            Item { width: 1; height: 8 }
+
+            Repeater {
+                model: app.tabs
+                RailNavTile {
+                    required property var modelData
+                    required property int index
+                    objectName: "railTile_" + index
+                    width: railTop.width
+                    icon: modelData.icon
+                    label: modelData.label
+                    selected: app.tabIndex === index
+                    badge: index === 4 && app.updateBadge
+                    onTap: () => { app.tabIndex = index; }
+                }
+            }
+        }
+
+        // Footer: account, usage, remaining volume and devices.
+        Column {
+            id: railFooter
+            x: 12
+            width: rail.width - 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16
+            spacing: 8
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: TarnTokens.divider
+            }
+            Item {
+                width: parent.width
+                height: emailText.implicitHeight
+
+                Text {
+                    id: emailText
+                    objectName: "railEmail"
+                    width: parent.width - logoutLink.implicitWidth - 8
+                    text: app.user ? app.user.email : ""
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: TarnTokens.font(12.5, 500)
+                    color: TarnTokens.text
+                }
+                Text {
+                    id: logoutLink
+                    objectName: "railLogout"
+                    anchors.right: parent.right
+                    text: "退出"
+                    font: TarnTokens.font(12.5, 500)
+                    color: TarnTokens.accent
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: app.command(["logout"])
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "railUsageBar"
+                width: parent.width
+                height: 4
+                radius: 2
+                color: TarnTokens.track
+                Rectangle {
+                    objectName: "railUsageFill"
+                    width: parent.width * Math.max(0, Math.min(1, app.user ? app.user.usageRatio : 0))
+                    height: parent.height
+                    radius: 2
+                    color: TarnTokens.accent
+                }
+            }
+            Item {
+                width: parent.width
+                height: remainRow.implicitHeight
+
+                Row {
+                    id: remainRow
+                    Text {
+                        text: "剩余 "
+                        font: TarnTokens.font(12, 400)
+                        color: TarnTokens.textSecondary
+                    }
+                    Text {
+                        objectName: "railRemain"
+                        text: (app.user ? Number(app.user.remainGb) : 0).toFixed(1)
+                        font: TarnTokens.mono(12, 500)
+                        color: TarnTokens.text
+                    }
+                    Text {
+                        text: " GB"
+                        font: TarnTokens.font(12, 400)
+                        color: TarnTokens.textSecondary
+                    }
+                }
+                Text {
+                    objectName: "railDevices"
+                    anchors.right: parent.right
+                    text: app.deviceCount + "/" + (app.user ? app.user.deviceLimit : 0) + " 台"
+                    font: TarnTokens.font(12, 400)
+                    color: TarnTokens.textSecondary
+                }
+            }
+        }
+    }
+
+    // ----- mobile tab bar -----
+    Rectangle {
+        id: tabBar
+        objectName: "mobileTabBar"
+        visible: app.shellKind === "main" && !app.desktopLayout
+        y: app.height - height
+        width: app.width
+        height: 58
+        color: TarnTokens.white
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: TarnTokens.divider
+        }
+        Row {
+            anchors.fill: parent
+            Repeater {
+                model: app.tabs
+                Item {
+                    id: cell
+                    required property var modelData
+                    required property int index
+                    readonly property bool selected: app.tabIndex === index
+                    objectName: "tabCell_" + index
+                    width: tabBar.width / 5
+                    height: tabBar.height
+
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 2
+                        TarnIcon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: cell.modelData.icon
+                            size: 20
+                            color: cell.selected ? TarnTokens.accent : TarnTokens.textSecondary
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: cell.modelData.label
+                            font: TarnTokens.font(11.5, cell.selected ? 600 : 400)
+                            color: cell.selected ? TarnTokens.text : TarnTokens.textSecondary
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: app.tabIndex = cell.index
+                    }
+                }
+            }
+        }
+    }
+
+    TarnToast {
+        id: toast
+        objectName: "toast"
+        x: 16
+        width: app.width - 32
+        y: app.height - height - (app.shellKind === "main" && !app.desktopLayout ? tabBar.height + 16 : 24)
+        z: 100
+    }
+
+    component RailIconButton: Rectangle {
+        id: iconButton
+        property string icon
+        property string tip
+        property var onTap: null
+        width: 26
+        height: 26
+        radius: 6
+        color: iconMouse.containsMouse ? TarnTokens.hoverTint : "transparent"
+        TarnIcon {
+            anchors.centerIn: parent
+            name: iconButton.icon
+            size: 16
+            color: TarnTokens.textSecondary
+        }
+        MouseArea {
+            id: iconMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: {
+                if (typeof iconButton.onTap === "function")
+                    iconButton.onTap();
+            }
+        }
+        ToolTip.visible: iconMouse.containsMouse
+        ToolTip.delay: 500
+        ToolTip.text: tip
+    }
+}

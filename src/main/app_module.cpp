@@ -1,0 +1,86 @@
+#include "main/app_module.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QtQml/qqml.h>
+
+#include "services/app_entry.h"
+#include "services/deployment_settings.h"
+#include "services/desktop_channel.h"
+#include "services/tarn_controller.h"
+
+// Generated with the QML module; registers its C++ types.
+void qml_register_types_Tarnvale();
+
+namespace tarnvale {
+
+Q_LOGGING_CATEGORY(lcApp, "tarnvale.app")
+
+namespace {
+void registerCoreNamespaces()
+{
+    qmlRegisterUncreatableMetaObject(TunnelStates::staticMetaObject, "Tarnvale", 1, 0, "TunnelStates",
+                                     QStringLiteral("TunnelStates holds enumerations only"));
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(registerCoreNamespaces)
+
+QUrl shellUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Tarnvale/TarnvaleApp.qml"));
+}
+
+QUrl screenUrl(const QString& name)
+{
+    // Names come from the shell's own table; anything else is refused rather than turned into a path.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Za-z0-9]*$"));
+    if (!plainName.match(name).hasMatch())
+        return {};
+    const QString path = QStringLiteral(":/Tarnvale/") + name + QStringLiteral(".qml");
+    if (!QFile::exists(path))
+        return {};
+    return QUrl(QStringLiteral("qrc") + path);
+}
+
+void initialiseAppModule(QQmlEngine& engine)
+{
+    // This Qt version registers a module's C++ types lazily and misses them for a module without a
+    // plugin, so register them once here; the files live in the library's resources, which it does not
+    // search by default either.
+    static const bool registered = [] {
+        qml_register_types_Tarnvale();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLaunch& launch)
+{
+    initialiseAppModule(*view.engine());
+    DeploymentSettings::initialise(launch.arguments, QCoreApplication::applicationDirPath());
+
+    StartupOptions options;
+    options.configure = [&launch](TarnController& controller) {
+        if (launch.channel)
+            controller.supervisor().setDesktopLink(std::make_shared<DesktopChannelLink>(launch.channel));
+    };
+    return startClient(
+        [&view](TarnController& controller) {
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            QQmlEngine::setObjectOwnership(&controller, QQmlEngine::CppOwnership);
+            view.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
+            view.setSource(shellUrl());
+            if (view.status() == QQuickView::Error) {
+                for (const auto& error : view.errors())
+                    qCCritical(lcApp).noquote() << error.toString();
+            }
+        },
+        std::move(options));
+}
+
+} // namespace tarnvale

@@ -1,0 +1,47 @@
+#pragma once
+// Entry point of the app module: starts the client and shows the shell in a window its caller owns.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <memory>
+
+#if defined(TARN_BUILDING_APP)
+#define TARN_APP_EXPORT Q_DECL_EXPORT
+#else
+#define TARN_APP_EXPORT Q_DECL_IMPORT
+#endif
+
+class QQmlEngine;
+class QQuickView;
+
+namespace tarnvale {
+
+class DesktopChannel;
+class TarnController;
+struct ControllerTimings;
+
+struct AppLaunch
+{
+    // The program's arguments without the program name; "--deployment FILE" picks the settings file.
+    QStringList arguments;
+    // The host's end of the desktop channel; null when the module runs without a desktop host.
+    std::shared_ptr<DesktopChannel> channel;
+};
+
+// The module's files live at the top of its resource folder; screens are looked up there by name.
+TARN_APP_EXPORT QUrl shellUrl();
+// qrc:/Tarnvale/<name>.qml, or an empty URL when this build has no such screen.
+TARN_APP_EXPORT QUrl screenUrl(const QString& name);
+
+// Lets `engine` import the module from the library's resources. tarnvale_app_main does it for its view.
+TARN_APP_EXPORT void initialiseAppModule(QQmlEngine& engine);
+
+// Reads the deployment settings the arguments name, starts the client (controller, background services,
+// background sign-in) and shows TarnvaleApp in `view`, all before the first frame. The controller lives
+// as long as the returned pointer; the view's QML engine must not outlive it.
+TARN_APP_EXPORT std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLaunch& launch);
+
+} // namespace tarnvale

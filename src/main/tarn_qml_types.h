@@ -1,0 +1,40 @@
+#pragma once
+// Core types as the QML module Tarnvale names them (the core library itself has no QML module).
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
+
+#include "main/app_module.h"
+
+#include "models/tunnel_types.h"
+#include "services/tarn_controller.h"
+
+namespace tarnvale {
+
+struct TarnControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(tarnvale::TarnController)
+    QML_NAMED_ELEMENT(TarnController)
+    QML_UNCREATABLE("The client creates its one controller at start-up")
+};
+
+// TunnelStates (TunnelStates.TunnelState.connected, TunnelStates.UpdateStage.checking, ...) is registered by
+// app_module.cpp: the type registrar of this Qt version cannot name a foreign namespace.
+
+// What the shell asks the module about itself.
+class AppModuleQml : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AppModule)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    // The screen file of the module with this name, or an empty URL when the build has none.
+    Q_INVOKABLE static QUrl screenUrl(const QString& name) { return tarnvale::screenUrl(name); }
+};
+
+} // namespace tarnvale

@@ -1,0 +1,30 @@
+#pragma once
+// The deployment values that screens show, read from the process-wide deployment settings.
+
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace tarnvale {
+
+class TarnSettings : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString defaultSignInEmail READ defaultSignInEmail CONSTANT)
+    Q_PROPERTY(QString defaultSignInPassword READ defaultSignInPassword CONSTANT)
+    Q_PROPERTY(QString importExampleHost READ importExampleHost CONSTANT)
+    // "testerStart", "hintOverseas", "hintDomestic", "patternLabel".
+    Q_PROPERTY(QVariantMap rulesExampleDomains READ rulesExampleDomains CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] QString defaultSignInEmail() const;
+    [[nodiscard]] QString defaultSignInPassword() const;
+    [[nodiscard]] QString importExampleHost() const;
+    [[nodiscard]] QVariantMap rulesExampleDomains() const;
+};
+
+} // namespace tarnvale

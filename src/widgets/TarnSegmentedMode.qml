@@ -1,0 +1,63 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tarnvale
+
+// The two-way route-mode switch: "rule" (规则模式) and "global" (全局模式). A tap calls onChanged with the
+// tapped segment's value, also when it is already selected.
+Rectangle {
+    id: track
+
+    property string value
+    property var onChanged: null
+
+    readonly property var segments: [{ value: "rule", text: "规则模式" }, { value: "global", text: "全局模式" }]
+
+    implicitWidth: row.implicitWidth + 6
+    implicitHeight: row.implicitHeight + 6
+    color: TarnTokens.track
+    border.width: 1
+    border.color: TarnTokens.faintBorder
+    radius: 8
+
+    Row {
+        id: row
+        x: 3
+        y: 3
+        spacing: 2
+
+        Repeater {
+            model: track.segments
+
+            Rectangle {
+                id: segment
+                required property var modelData
+                readonly property bool selected: modelData.value === track.value
+
+                objectName: "segment_" + modelData.value
+                implicitWidth: label.implicitWidth + 24
+                implicitHeight: 30
+                radius: 6
+                color: selected ? TarnTokens.white : "transparent"
+                border.width: 1
+                border.color: selected ? TarnTokens.divider : "transparent"
+                Behavior on color { ColorAnimation { duration: 140 } }
+
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    text: segment.modelData.text
+                    font: TarnTokens.font(12.5, segment.selected ? 600 : 400)
+                    color: segment.selected ? TarnTokens.text : TarnTokens.textSecondary
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        if (typeof track.onChanged === "function")
+                            track.onChanged(segment.modelData.value);
+                    }
+                }
+            }
+        }
+    }
+}
