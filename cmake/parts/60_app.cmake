@@ -45,6 +45,7 @@ qt_add_qml_module(app
   VERSION 1.0
   RESOURCE_PREFIX /
   NO_PLUGIN
+  OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Tarnvale
   QML_FILES ${TARN_QML_FILES}
   RESOURCES ${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf
   SOURCES
