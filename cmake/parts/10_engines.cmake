@@ -19,3 +19,8 @@ target_sources(tarnvale_core PRIVATE
 tarn_add_test(protocol_engine_test LABEL unit SOURCES tests/unit/protocol_engine_test.cpp)
 tarn_add_test(routing_rules_engine_test LABEL unit SOURCES tests/unit/routing_rules_engine_test.cpp)
 tarn_add_test(engines_core_test LABEL core SOURCES tests/core/engines_core_test.cpp)
+tarn_add_test(parse_input_fuzz_test LABEL fuzz SOURCES tests/fuzz/parse_input_fuzz_test.cpp)
+
+# Import and configuration-build throughput against baselines measured in the same run (run by hand).
+add_executable(engines_bench bench/engines_bench.cpp)
+target_link_libraries(engines_bench PRIVATE tarnvale_core)

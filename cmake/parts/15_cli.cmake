@@ -3,3 +3,7 @@ file(GLOB TARN_CLI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cli/*.cpp ${CMA
 add_executable(tarnvale-cli ${TARN_CLI_SOURCES})
 target_include_directories(tarnvale-cli PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(tarnvale-cli PRIVATE tarnvale_core)
+
+tarn_add_test(cli_test LABEL integration SOURCES tests/integration/cli_test.cpp)
+target_compile_definitions(cli_test PRIVATE TARN_CLI="$<TARGET_FILE:tarnvale-cli>")
+add_dependencies(cli_test tarnvale-cli)
