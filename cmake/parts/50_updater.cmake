@@ -1,6 +1,15 @@
 # Updater: package digest, update check, download and verification, self-update install.
+find_package(ZLIB REQUIRED)
+
 target_sources(tarnvale_core PRIVATE
+  src/services/tarn_sha256.h
   src/services/tarn_sha256.cpp
+  src/services/tarn_updater.h
+  src/services/tarn_updater.cpp
+  src/services/tarn_updater_archive.cpp
+  src/services/tarn_updater_install.cpp
 )
+target_link_libraries(tarnvale_core PRIVATE ZLIB::ZLIB)
 
 tarn_add_test(sha256_test LABEL unit SOURCES tests/unit/sha256_test.cpp)
+tarn_add_test(updater_test LABEL unit SOURCES tests/unit/updater_test.cpp LIBS ZLIB::ZLIB)

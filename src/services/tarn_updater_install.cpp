@@ -1,0 +1,250 @@
+// Self-update installation: expand the verified package into the stage folder, write the swap script and
+// start it detached; the script outlives the client, waits for it to end, copies the new files over the
+// installation and starts the program again.
+
+#include "services/tarn_updater.h"
+
+#include <QCoreApplication>
+#include <QCoroProcess>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace tarnvale {
+
+namespace {
+
+constexpr int expandTimeoutMs = 300000;
+
+class SystemLauncher final : public ProcessLauncher
+{
+public:
+    QCoro::Task<Outcome> run(QString program, QStringList arguments, int timeoutMs) override
+    {
+        QProcess process;
+        Outcome outcome;
+        auto wrapped = qCoro(process);
+        const bool started = co_await wrapped.start(program, arguments, QIODevice::ReadOnly,
+                                                    std::chrono::milliseconds(timeoutMs));
+        if (!started) {
+            outcome.errorText = process.errorString();
+            co_return outcome;
+        }
+        const bool finished = co_await wrapped.waitForFinished(std::chrono::milliseconds(timeoutMs));
+        if (!finished) {
+            process.kill();
+            process.waitForFinished(2000);
+            outcome.errorText = QStringLiteral("process did not finish in time");
+            outcome.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+            co_return outcome;
+        }
+        outcome.started = true;
+        outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        outcome.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+        co_return outcome;
+    }
+
+    QString startDetached(const QString& program, const QStringList& arguments) override
+    {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        if (!process.startDetached())
+            return process.errorString().isEmpty() ? QStringLiteral("无法启动 ") + program
+                                                   : process.errorString();
+        return {};
+    }
+};
+
+// The stage folder's own separator form, so the Windows paths read as the script expects them.
+QString inStage(const QString& stageFolder, const char* name)
+{
+    return QDir::toNativeSeparators(stageFolder) + QDir::separator() + QLatin1String(name);
+}
+
+void recreateFolder(const QString& path)
+{
+    QDir folder(path);
+    if (folder.exists() && !folder.removeRecursively())
+        throw TarnUpdateError(QStringLiteral("无法清理解压目录：") + path);
+    if (!QDir().mkpath(path))
+        throw TarnUpdateError(QStringLiteral("无法创建解压目录：") + path);
+}
+
+void writeScript(const QString& path, const QString& text, QFileDevice::Permissions permissions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw TarnUpdateError(file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw TarnUpdateError(file.errorString());
+    file.close();
+    if (!file.setPermissions(permissions))
+        throw TarnUpdateError(file.errorString());
+}
+
+} // namespace
+
+std::shared_ptr<ProcessLauncher> ProcessLauncher::system()
+{
+    static const std::shared_ptr<ProcessLauncher> launcher = std::make_shared<SystemLauncher>();
+    return launcher;
+}
+
+QString InstallTarget::installFolder() const
+{
+    return QFileInfo(executablePath).absolutePath();
+}
+
+InstallTarget InstallTarget::current()
+{
+    InstallTarget target;
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    target.executablePath =
+        self.canonicalFilePath().isEmpty() ? self.absoluteFilePath() : self.canonicalFilePath();
+    target.processId = QCoreApplication::applicationPid();
+    return target;
+}
+
+QCoro::Task<> TarnUpdater::applySelfUpdate(QString stageFolder, QString packageFile, InstallTarget target)
+{
+#if defined(Q_OS_WIN)
+    co_await applyWindowsSelfUpdate(std::move(stageFolder), std::move(packageFile), std::move(target));
+#else
+    co_await applyLinuxSelfUpdate(std::move(stageFolder), std::move(packageFile), std::move(target));
+#endif
+}
+
+// ----- Windows -----
+
+QString TarnUpdater::powershellQuoted(const QString& text)
+{
+    QString out = text;
+    out.replace(u'\'', QStringLiteral("''"));
+    return out;
+}
+
+QString TarnUpdater::windowsExpandCommand(const QString& packageFile, const QString& extractFolder)
+{
+    return QStringLiteral("Expand-Archive -LiteralPath '%1' -DestinationPath '%2' -Force")
+        .arg(powershellQuoted(packageFile), powershellQuoted(extractFolder));
+}
+
+QString TarnUpdater::windowsSwapScript()
+{
+    return QStringLiteral(
+        "param([int]$OldPid, [string]$SrcDir, [string]$DestDir, [string]$ExePath, [string]$StageDir)\n"
+        "for ($i = 0; $i -lt 40; $i++) {\n"
+        "  if (-not (Get-Process -Id $OldPid -ErrorAction SilentlyContinue)) { break }\n"
+        "  Start-Sleep -Milliseconds 250\n"
+        "}\n"
+        "Copy-Item -Path \"$SrcDir\\*\" -Destination \"$DestDir\" -Recurse -Force\n"
+        "Start-Process -FilePath $ExePath\n"
+        "Remove-Item -LiteralPath $StageDir -Recurse -Force -ErrorAction SilentlyContinue\n");
+}
+
+QStringList TarnUpdater::windowsSwapArguments(const QString& scriptPath, qint64 oldPid,
+                                              const QString& sourceFolder, const QString& destFolder,
+                                              const QString& executablePath, const QString& stageFolder)
+{
+    return {QStringLiteral("-NoProfile"),
+            QStringLiteral("-WindowStyle"),
+            QStringLiteral("Hidden"),
+            QStringLiteral("-ExecutionPolicy"),
+            QStringLiteral("Bypass"),
+            QStringLiteral("-File"),
+            scriptPath,
+            QString::number(oldPid),
+            sourceFolder,
+            destFolder,
+            executablePath,
+            stageFolder};
+}
+
+QCoro::Task<> TarnUpdater::applyWindowsSelfUpdate(QString stageFolder, QString packageFile,
+                                                  InstallTarget target)
+{
+    const QString extractFolder = inStage(stageFolder, "extracted");
+    recreateFolder(extractFolder);
+
+    // Built before the co_await: GCC 12 mis-compiles string literals inside a braced list there.
+    const QStringList expandArguments{
+        QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
+        windowsExpandCommand(QDir::toNativeSeparators(packageFile), extractFolder)};
+    const ProcessLauncher::Outcome expanded =
+        co_await target.launcher->run(QStringLiteral("powershell"), expandArguments, expandTimeoutMs);
+    if (!expanded.started || expanded.exitCode != 0) {
+        const QString detail = expanded.standardError.isEmpty() ? expanded.errorText : expanded.standardError;
+        throw TarnUpdateError(QStringLiteral("解压 Windows 更新包失败：") + detail);
+    }
+
+    const QString scriptPath = inStage(stageFolder, "swap_win.ps1");
+    writeScript(scriptPath, windowsSwapScript(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    const QString error = target.launcher->startDetached(
+        QStringLiteral("powershell"), windowsSwapArguments(scriptPath, target.processId, extractFolder,
+                                                           QDir::toNativeSeparators(target.installFolder()),
+                                                           QDir::toNativeSeparators(target.executablePath),
+                                                           QDir::toNativeSeparators(stageFolder)));
+    if (!error.isEmpty())
+        throw TarnUpdateError(error);
+}
+
+// ----- Linux -----
+
+// Every value arrives as an argument and is only ever used quoted, so no path can change what runs.
+QString TarnUpdater::linuxSwapScript()
+{
+    return QStringLiteral("#!/bin/sh\n"
+                          "old_pid=$1\n"
+                          "src_dir=$2\n"
+                          "dest_dir=$3\n"
+                          "exe_path=$4\n"
+                          "stage_dir=$5\n"
+                          "i=0\n"
+                          "while [ \"$i\" -lt 40 ] && kill -0 \"$old_pid\" 2>/dev/null; do\n"
+                          "  sleep 0.25\n"
+                          "  i=$((i + 1))\n"
+                          "done\n"
+                          "cp -R -P -f -- \"$src_dir\"/. \"$dest_dir\"/\n"
+                          "\"$exe_path\" </dev/null >/dev/null 2>&1 &\n"
+                          "case \"$stage_dir\" in\n"
+                          "  */tarn_upd_*) rm -rf -- \"$stage_dir\" ;;\n"
+                          "esac\n");
+}
+
+QStringList TarnUpdater::linuxSwapArguments(const QString& scriptPath, qint64 oldPid,
+                                            const QString& sourceFolder, const QString& destFolder,
+                                            const QString& executablePath, const QString& stageFolder)
+{
+    return {scriptPath, QString::number(oldPid), sourceFolder, destFolder, executablePath, stageFolder};
+}
+
+QCoro::Task<> TarnUpdater::applyLinuxSelfUpdate(QString stageFolder, QString packageFile,
+                                                InstallTarget target)
+{
+    const QString extractFolder = stageFolder + QStringLiteral("/extracted");
+    recreateFolder(extractFolder);
+    const QString refused = extractTarGz(packageFile, extractFolder);
+    if (!refused.isEmpty())
+        throw TarnUpdateError(QStringLiteral("解压 Linux 更新包失败：") + refused);
+
+    const QString scriptPath = stageFolder + QStringLiteral("/swap.sh");
+    writeScript(scriptPath, linuxSwapScript(),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString error = target.launcher->startDetached(
+        QStringLiteral("/bin/sh"),
+        linuxSwapArguments(scriptPath, target.processId, extractFolder, target.installFolder(),
+                           target.executablePath, stageFolder));
+    if (!error.isEmpty())
+        throw TarnUpdateError(error);
+    co_return;
+}
+
+} // namespace tarnvale
