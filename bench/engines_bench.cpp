@@ -1,8 +1,10 @@
-// Import and configuration-build throughput, each against a baseline measured in the same run:
-//   import  — ProtocolEngine::parseInput vs. a plain tolerant QUrl parse (host, port, query) of the same
-//   links; config  — buildSingBoxConfigJson vs. nlohmann dump(2) of an already built document of the same
-//   size; route   — compileSingBoxRoute of a few thousand custom rules vs. dump(2) of the compiled route.
-// A ratio of 3.0 means three times the baseline's time. Best of several rounds, to keep noise out.
+// Import and configuration-build throughput, each against a baseline measured in the same run.
+// import: ProtocolEngine::parseInput against a plain tolerant QUrl parse (host, port, query) of the same
+// links. config: buildSingBoxConfigJson against nlohmann dump(2) of an already built document of the same
+// size. route: compileSingBoxRoute of a few thousand custom rules against dump(2) of the compiled route. A
+// ratio of 3.0 means three times the baseline's time. Best of several rounds, to keep noise out. Build it
+// with the release preset (cmake --build --preset release --target engines_bench): debug builds of
+// nlohmann-json distort the ratios.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

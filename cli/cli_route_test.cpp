@@ -14,7 +14,7 @@ TARN_CLI_COMMAND(
     "Prints {\"action\": ..., \"reason\": ...} for TARGET (a domain, an address or a URL), as the\n"
     "rules screen's tester explains it.\n"
     "\n"
-    "Options:\n" TARN_CLI_STATE_OPTIONS_HELP "  --mode rule|global  route mode (default: the state's)")
+    "Options:\n" TARN_CLI_STATE_OPTIONS_HELP "  --mode rule|global      route mode (default: the state's)")
 {
     QHash<QString, int> arity{{QStringLiteral("--mode"), 1}};
     addStateOptions(arity);

@@ -7,12 +7,13 @@
 namespace tarnvale::cli {
 
 // Option lines for a command's usage text (a literal, so usages can be concatenated with it).
-#define TARN_CLI_STATE_OPTIONS_HELP                                                                          \
-    "  --lines FILE  replace the built-in lines with a JSON array of lines as the backend sends them\n"      \
-    "  --state FILE  apply a JSON object shaped like the backend's bootstrap payload (\"ok\": true, "        \
-    "\"user\",\n"                                                                                            \
-    "                \"lines\", \"bridge\", \"routingRules\", optional \"activeLineId\") as the client "     \
-    "applies one\n"
+// clang-format off
+#define TARN_CLI_STATE_OPTIONS_HELP \
+    "  --lines FILE            replace the built-in lines with a JSON array of lines as sent by the backend\n" \
+    "  --state FILE            apply a JSON object shaped like the backend's bootstrap payload (\"ok\": true,\n" \
+    "                          \"user\", \"lines\", \"bridge\", \"routingRules\", optional \"activeLineId\") the way\n" \
+    "                          the client applies one\n"
+// clang-format on
 
 inline void addStateOptions(QHash<QString, int>& arity)
 {
