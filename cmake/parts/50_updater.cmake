@@ -13,3 +13,7 @@ target_link_libraries(tarnvale_core PRIVATE ZLIB::ZLIB)
 
 tarn_add_test(sha256_test LABEL unit SOURCES tests/unit/sha256_test.cpp)
 tarn_add_test(updater_test LABEL unit SOURCES tests/unit/updater_test.cpp LIBS ZLIB::ZLIB)
+
+tarn_add_test(updater_integration_test LABEL integration SOURCES tests/integration/updater_integration_test.cpp)
+target_compile_definitions(updater_integration_test PRIVATE TARN_CLI="$<TARGET_FILE:tarnvale-cli>")
+add_dependencies(updater_integration_test tarnvale-cli)
