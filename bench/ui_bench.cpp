@@ -1,0 +1,257 @@
+// ui_bench: start-up to first frame, resident memory and CPU time of the client's window against an empty
+// Qt Quick window of the same size, each measured in a fresh child process of this program, side by side.
+//
+//   ui_bench [--seconds N] [--deployment FILE] [--connect]
+// With --connect (and a deployment whose backend and lines answer), the client connects before its CPU
+// time is measured, so the traffic stream runs during the window.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+#include "main/app_module.h"
+#include "services/tarn_controller.h"
+
+namespace {
+
+constexpr int windowWidth = 1180;
+constexpr int windowHeight = 760;
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0 +
+           usage.ru_stime.tv_usec / 1000.0;
+}
+
+// ----- child side -----
+
+int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bool connect)
+{
+    int argc = 1;
+    char name[] = "ui_bench";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    QQuickView view;
+    view.resize(windowWidth, windowHeight);
+    std::unique_ptr<tarnvale::TarnController> controller;
+    if (kind == QLatin1String("client")) {
+        controller = tarnvale::tarnvale_app_main(view, {clientArgs, nullptr});
+    } else {
+        view.setColor(Qt::white);
+        view.setContent(QUrl(), nullptr, new QQuickItem);
+    }
+    bool framed = false;
+    QObject::connect(&view, &QQuickView::frameSwapped, &app, [&] {
+        if (framed)
+            return;
+        framed = true;
+        std::printf("FRAME rss_kb=%ld\n", residentKb());
+        std::fflush(stdout);
+        if (seconds <= 0) {
+            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+            return;
+        }
+        [](tarnvale::TarnController* c, bool wantConnect, int seconds) -> QCoro::Task<> {
+            if (c && wantConnect) {
+                const bool ok = co_await c->connect();
+                if (!ok) {
+                    std::printf("ERROR connect failed: %s\n", qPrintable(c->lastMessage()));
+                    std::fflush(stdout);
+                    QCoreApplication::exit(3);
+                    co_return;
+                }
+            }
+            const double before = cpuMs();
+            QTimer wait;
+            wait.start(seconds * 1000);
+            co_await wait;
+            std::printf("CPU cpu_ms=%.1f rss_kb=%ld\n", cpuMs() - before, residentKb());
+            std::fflush(stdout);
+            if (c && wantConnect)
+                co_await c->disconnect();
+            QCoreApplication::exit(0);
+        }(controller.get(), connect, seconds);
+    });
+    view.show();
+    // No frame within a minute means something is broken; never wait for ever.
+    QTimer::singleShot(60000 + seconds * 1000 + 30000, &app, [] {
+        std::printf("ERROR timed out\n");
+        QCoreApplication::exit(4);
+    });
+    const int rc = app.exec();
+    view.setSource(QUrl());
+    return rc;
+}
+
+// ----- parent side -----
+
+struct ChildResult
+{
+    double wallMsToFrame = -1;
+    long frameRssKb = -1;
+    double cpuMs = -1;
+    long endRssKb = -1;
+    QString error;
+};
+
+ChildResult measure(const QString& kind, int seconds, const QString& deployment, bool connect)
+{
+    ChildResult result;
+    QProcess child;
+    QStringList args{QStringLiteral("--child"), kind, QStringLiteral("--seconds"), QString::number(seconds)};
+    if (!deployment.isEmpty())
+        args << QStringLiteral("--deployment") << deployment;
+    if (connect)
+        args << QStringLiteral("--connect");
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForStarted(5000)) {
+        result.error = QStringLiteral("cannot start the child");
+        return result;
+    }
+    QByteArray pending;
+    const qint64 limit = (seconds + 120) * 1000LL;
+    while (clock.elapsed() < limit) {
+        if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
+            break;
+        pending += child.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(nl);
+            pending.remove(0, nl + 1);
+            auto field = [&](const char* key) {
+                const QByteArray tag = QByteArray(key) + '=';
+                const qsizetype at = line.indexOf(tag);
+                return at < 0 ? QByteArray() : line.mid(at + tag.size()).split(' ').value(0);
+            };
+            if (line.startsWith("FRAME")) {
+                result.wallMsToFrame = double(clock.nsecsElapsed()) / 1e6;
+                result.frameRssKb = field("rss_kb").toLong();
+            } else if (line.startsWith("CPU")) {
+                result.cpuMs = field("cpu_ms").toDouble();
+                result.endRssKb = field("rss_kb").toLong();
+            } else if (line.startsWith("ERROR")) {
+                result.error = QString::fromUtf8(line.mid(6));
+            }
+        }
+        if (child.state() == QProcess::NotRunning)
+            break;
+    }
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(3000);
+        if (result.error.isEmpty())
+            result.error = QStringLiteral("child did not finish");
+    }
+    return result;
+}
+
+void row(const char* what, double ours, double base, const char* unit, const char* against)
+{
+    std::printf("%-44s %10.1f %-3s %10.1f %-3s  ratio %6.2f   (against %s)\n", what, ours, unit, base, unit,
+                base > 0 ? ours / base : 0.0, against);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--child") == 0 && i + 1 < argc) {
+            QString kind = QString::fromLatin1(argv[i + 1]);
+            int seconds = 0;
+            QStringList clientArgs;
+            bool connect = false;
+            for (int j = 1; j < argc; ++j) {
+                if (qstrcmp(argv[j], "--seconds") == 0 && j + 1 < argc)
+                    seconds = QByteArray(argv[j + 1]).toInt();
+                if (qstrcmp(argv[j], "--deployment") == 0 && j + 1 < argc)
+                    clientArgs << QStringLiteral("--deployment") << QString::fromLocal8Bit(argv[j + 1]);
+                if (qstrcmp(argv[j], "--connect") == 0)
+                    connect = true;
+            }
+            return runChild(kind, seconds, clientArgs, connect);
+        }
+    }
+
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Client window against an empty Qt Quick window."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {"seconds", "Length of the CPU measurement (0 skips it).", "n", "60"},
+        {"deployment", "Deployment settings for the client.", "file"},
+        {"connect", "Connect before measuring CPU time (needs a live backend and lines)."},
+        {"runs", "Start-up runs per side; the median counts.", "n", "3"},
+    });
+    parser.process(app);
+    const int seconds = parser.value("seconds").toInt();
+    const int runs = qMax(1, parser.value("runs").toInt());
+    const QString deployment = parser.value("deployment");
+
+    QList<double> clientFrame, emptyFrame;
+    long clientRss = -1, emptyRss = -1;
+    for (int i = 0; i < runs; ++i) {
+        const ChildResult c = measure(QStringLiteral("client"), 0, deployment, false);
+        const ChildResult e = measure(QStringLiteral("empty"), 0, QString(), false);
+        if (!c.error.isEmpty() || !e.error.isEmpty() || c.wallMsToFrame < 0 || e.wallMsToFrame < 0) {
+            std::fprintf(stderr, "ui_bench: start-up run failed: %s %s\n", qPrintable(c.error),
+                         qPrintable(e.error));
+            return 1;
+        }
+        clientFrame << c.wallMsToFrame;
+        emptyFrame << e.wallMsToFrame;
+        clientRss = c.frameRssKb;
+        emptyRss = e.frameRssKb;
+    }
+    std::sort(clientFrame.begin(), clientFrame.end());
+    std::sort(emptyFrame.begin(), emptyFrame.end());
+    row("start-up to first frame (median)", clientFrame[runs / 2], emptyFrame[runs / 2], "ms",
+        "empty Qt Quick window 1180x760");
+    row("resident memory at first frame", clientRss / 1024.0, emptyRss / 1024.0, "MiB",
+        "empty Qt Quick window 1180x760");
+
+    if (seconds > 0) {
+        const bool connect = parser.isSet("connect");
+        const ChildResult c = measure(QStringLiteral("client"), seconds, deployment, connect);
+        const ChildResult e = measure(QStringLiteral("empty"), seconds, QString(), false);
+        if (!c.error.isEmpty() || !e.error.isEmpty() || c.cpuMs < 0 || e.cpuMs < 0) {
+            std::fprintf(stderr, "ui_bench: CPU run failed: %s %s\n", qPrintable(c.error),
+                         qPrintable(e.error));
+            return 1;
+        }
+        const QByteArray what = QStringLiteral("CPU time over %1 s %2")
+                                    .arg(seconds)
+                                    .arg(connect ? QStringLiteral("connected") : QStringLiteral("idle"))
+                                    .toUtf8();
+        row(what.constData(), c.cpuMs, e.cpuMs, "ms", "the same empty window, idle");
+    }
+    return 0;
+}
