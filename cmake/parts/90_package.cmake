@@ -36,3 +36,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "openvpn, libglib2.0-bin, gsettings-desktop-
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/deploy/debian/postinst ${CMAKE_SOURCE_DIR}/deploy/debian/prerm)
 include(CPack)
+
+# Installs the tarball into a temporary prefix and starts the installed client offscreen.
+if(TARGET tarnvale_client AND TARGET tarnvale-cli)
+  add_test(NAME package_test COMMAND ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_test PROPERTIES LABELS package TIMEOUT 180)
+endif()
