@@ -138,12 +138,15 @@ VpnLine parseLink(const QString& text, const QString& name)
     line.pingMs = 42;
     line.enabled = true;
 
-    const QUrlQuery query(url);
-    const auto value = [&query](const char* key) -> std::optional<QString> {
-        const QString k = QString::fromLatin1(key);
-        if (!query.hasQueryItem(k))
-            return std::nullopt;
-        return query.queryItemValue(k, QUrl::FullyDecoded);
+    // One decoding pass over the query; as with QUrlQuery::queryItemValue, the first occurrence counts.
+    const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    const auto value = [&items](const char* key) -> std::optional<QString> {
+        const QLatin1String wanted(key);
+        for (const auto& item : items) {
+            if (item.first == wanted)
+                return item.second;
+        }
+        return std::nullopt;
     };
 
     ordered_json params = ordered_json::object();
