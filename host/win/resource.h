@@ -1,0 +1,4 @@
+#pragma once
+// Resource ids of tarnvale_client.exe.
+
+#define IDI_APP_ICON 101

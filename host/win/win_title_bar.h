@@ -1,0 +1,9 @@
+#pragma once
+// The window's title bar follows the user's light or dark app theme.
+
+// Reads "AppsUseLightTheme" and sets the dark title-bar attribute of `window` (an HWND) from it; leaves
+// the title bar alone when the value cannot be read. Call again when the colour scheme changes.
+bool tarnApplyTitleBarTheme(void* window);
+
+// The message Windows sends when the colour scheme changed (WM_DWMCOLORIZATIONCOLORCHANGED).
+unsigned tarnColorSchemeChangedMessage();

@@ -1,0 +1,24 @@
+// Links the Windows-only host pieces into one program, so the cross-compile check also proves that
+// every system call they use resolves against the libraries the host links.
+
+#include <cstdio>
+
+#include "win_com.h"
+#include "win_command_line.h"
+#include "win_console.h"
+#include "win_power.h"
+#include "win_title_bar.h"
+
+int main()
+{
+    const bool console = tarnAttachConsole();
+    TarnComApartment com;
+    const bool throttling = tarnDisableExecutionSpeedThrottling();
+    const bool titleBar = tarnApplyTitleBarTheme(nullptr);
+    const auto arguments = tarnCommandLineArguments();
+    const std::string sample = tarnUtf8FromWide(L"\u8fde\u63a5");
+    std::printf("console=%d com=%d throttling=%d titlebar=%d args=%zu sample=%zu message=%u\n", console,
+                com.initialised(), throttling, titleBar, arguments.size(), sample.size(),
+                tarnColorSchemeChangedMessage());
+    return sample.size() == 6 ? 0 : 1;
+}
