@@ -45,6 +45,8 @@ struct HttpRequest
     // response head arrives. 0 = no limit.
     int openTimeoutMs = 0;
     int responseTimeoutMs = 0;
+    // Called once with the status when the response head arrives (before any chunk).
+    std::function<void(int status)> onHead;
     // Called with each chunk of the body as it arrives; the response's body then stays empty.
     std::function<void(const QByteArray& chunk)> onChunk;
 };

@@ -1,0 +1,295 @@
+#include "core/http_client.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <optional>
+
+namespace tarnvale {
+
+namespace {
+
+struct ProxyChoice
+{
+    std::optional<QNetworkProxy> proxy; // none = direct
+    bool directFallback = false;
+};
+
+ProxyChoice parseProxyRule(const QString& rule)
+{
+    static const QRegularExpression proxyPart(QStringLiteral(R"(^PROXY\s+([^\s:;]+):(\d{1,5})$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    ProxyChoice choice;
+    const QStringList parts = rule.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString part = parts[i].trimmed();
+        if (i == 0) {
+            const auto m = proxyPart.match(part);
+            if (!m.hasMatch())
+                return {};
+            const int port = m.captured(2).toInt();
+            if (port < 1 || port > 65535)
+                return {};
+            choice.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, m.captured(1), quint16(port));
+        } else if (part.compare(QLatin1String("DIRECT"), Qt::CaseInsensitive) == 0) {
+            choice.directFallback = true;
+        }
+    }
+    return choice;
+}
+
+// Errors that Qt derives from an HTTP status: the reply still is a response.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
+           error == QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
+bool isProxyUnreachable(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::ProxyConnectionRefusedError ||
+           error == QNetworkReply::ProxyConnectionClosedError || error == QNetworkReply::ProxyNotFoundError ||
+           error == QNetworkReply::ProxyTimeoutError;
+}
+
+HttpError errorOf(QNetworkReply::NetworkError error, const QString& text)
+{
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpError(HttpError::Kind::timeout, text);
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpError(HttpError::Kind::tls, text);
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return HttpError(HttpError::Kind::socket, text);
+    default:
+        return HttpError(HttpError::Kind::other, text);
+    }
+}
+
+enum class Phase { opening, awaitingHead, readingBody };
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+HttpError::HttpError(Kind kind, const QString& message)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+{
+}
+
+struct HttpClient::Impl
+{
+    HttpClientOptions options;
+    ProxyChoice proxy;
+    std::unique_ptr<QNetworkAccessManager> manager;
+    std::unique_ptr<QNetworkAccessManager> directManager; // only for "; DIRECT" fallbacks
+    QList<QPointer<QNetworkReply>> inFlight;
+    bool closed = false;
+
+    QNetworkAccessManager* managerFor(bool direct)
+    {
+        auto& slot = direct ? directManager : manager;
+        if (!slot) {
+            slot = std::make_unique<QNetworkAccessManager>();
+            if (!direct && proxy.proxy)
+                slot->setProxy(*proxy.proxy);
+            else
+                slot->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        }
+        return slot.get();
+    }
+
+    void abortAll()
+    {
+        const auto replies = inFlight; // aborting resumes the awaiting coroutines, which edit the list
+        for (const auto& reply : replies) {
+            if (reply)
+                reply->abort();
+        }
+        inFlight.clear();
+        for (auto* m : {manager.get(), directManager.get()}) {
+            if (m)
+                m->clearConnectionCache();
+        }
+    }
+};
+
+HttpClient::HttpClient(HttpClientOptions options) : m_impl(std::make_shared<Impl>())
+{
+    m_impl->options = std::move(options);
+    m_impl->proxy = parseProxyRule(m_impl->options.proxyRule);
+}
+
+HttpClient::~HttpClient()
+{
+    close();
+}
+
+void HttpClient::close()
+{
+    m_impl->closed = true;
+    m_impl->abortAll();
+}
+
+bool HttpClient::isClosed() const
+{
+    return m_impl->closed;
+}
+
+const HttpClientOptions& HttpClient::options() const
+{
+    return m_impl->options;
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    co_return co_await send(std::move(request));
+}
+
+namespace {
+
+struct Attempt
+{
+    std::optional<HttpResponse> response;
+    std::optional<HttpError> error;
+    bool sent = false;
+    QNetworkReply::NetworkError qtError = QNetworkReply::NoError;
+};
+
+int tightest(int a, int b)
+{
+    if (a <= 0)
+        return b;
+    if (b <= 0)
+        return a;
+    return std::min(a, b);
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    auto impl = m_impl; // the coroutine outlives nothing it does not own
+    const bool mayFallBack = impl->proxy.proxy.has_value() && impl->proxy.directFallback;
+
+    for (int round = 0; round < (mayFallBack ? 2 : 1); ++round) {
+        if (impl->closed)
+            throw HttpError(HttpError::Kind::closed, QStringLiteral("client closed"));
+
+        QNetworkRequest qreq(request.url);
+        qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        for (const auto& [name, value] : request.headers)
+            qreq.setRawHeader(name, value);
+
+        QNetworkAccessManager* manager = impl->managerFor(round == 1);
+        QNetworkReply* reply = manager->sendCustomRequest(qreq, request.method, request.body);
+        impl->inFlight.append(reply);
+
+        Attempt attempt;
+        Phase phase = Phase::opening;
+        bool timedOut = false;
+        HttpResponse response;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, reply, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+        auto arm = [&limit](int ms) {
+            if (ms > 0)
+                limit.start(ms);
+            else
+                limit.stop();
+        };
+        arm(tightest(impl->options.connectTimeoutMs, request.openTimeoutMs));
+
+        auto headArrived = [&] {
+            if (phase == Phase::readingBody)
+                return;
+            phase = Phase::readingBody;
+            attempt.sent = true;
+            arm(impl->options.idleTimeoutMs);
+            if (request.onHead) {
+                const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                request.onHead(code.isValid() ? code.toInt() : 0);
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {
+            if (phase != Phase::opening)
+                return;
+            attempt.sent = true;
+            phase = Phase::awaitingHead;
+            arm(request.responseTimeoutMs);
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, headArrived);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+            headArrived();
+            arm(impl->options.idleTimeoutMs);
+            const QByteArray chunk = reply->readAll();
+            if (request.onChunk)
+                request.onChunk(chunk);
+            else
+                response.body += chunk;
+        });
+
+        if (!reply->isFinished())
+            co_await qCoro(reply, &QNetworkReply::finished);
+        limit.stop();
+        impl->inFlight.removeAll(reply);
+
+        const QByteArray rest = reply->readAll();
+        if (!rest.isEmpty()) {
+            if (request.onChunk)
+                request.onChunk(rest);
+            else
+                response.body += rest;
+        }
+        const auto error = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QString errorText = reply->errorString();
+        response.status = status.isValid() ? status.toInt() : 0;
+        for (const auto& pair : reply->rawHeaderPairs())
+            response.headers.append(pair);
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->deleteLater();
+
+        if (timedOut)
+            throw HttpError(HttpError::Kind::timeout, QStringLiteral("time limit reached"));
+        if (impl->closed)
+            throw HttpError(HttpError::Kind::closed, QStringLiteral("client closed"));
+        if (status.isValid() && isStatusError(error))
+            co_return response;
+        if (round == 0 && mayFallBack && !attempt.sent && isProxyUnreachable(error))
+            continue;
+        throw errorOf(error, errorText);
+    }
+    throw HttpError(HttpError::Kind::other, QStringLiteral("request not sent"));
+}
+
+} // namespace tarnvale
