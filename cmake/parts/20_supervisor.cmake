@@ -2,6 +2,16 @@
 target_sources(tarnvale_core PRIVATE
   src/core/tunnel_supervisor.cpp
   src/core/tunnel_supervisor.h
+  src/core/http_client.cpp
   src/core/http_client.h
+  src/core/command_runner.cpp
+  src/core/command_runner.h
+  src/core/terminal_text.cpp
+  src/core/terminal_text.h
+  src/core/system_proxy.cpp
   src/core/system_proxy.h
+  src/core/system_proxy_reg.cpp
+  src/core/system_proxy_reg.h
+  src/core/system_proxy_gsettings.cpp
+  src/core/system_proxy_gsettings.h
 )

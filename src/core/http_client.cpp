@@ -11,6 +11,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace tarnvale {
 
 namespace {
@@ -23,7 +25,7 @@ struct ProxyChoice
 
 ProxyChoice parseProxyRule(const QString& rule)
 {
-    static const QRegularExpression proxyPart(QStringLiteral(R"(^PROXY\s+([^\s:;]+):(\d{1,5})$)"),
+    static const QRegularExpression proxyPart(uR"(^PROXY\s+([^\s:;]+):(\d{1,5})$)"_s,
                                               QRegularExpression::CaseInsensitiveOption);
     ProxyChoice choice;
     const QStringList parts = rule.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -124,12 +126,13 @@ struct HttpClient::Impl
 
     void abortAll()
     {
-        const auto replies = inFlight; // aborting resumes the awaiting coroutines, which edit the list
+        // The abort is queued: aborting resumes the awaiting coroutine, which must not end (and free the
+        // callbacks it owns) while one of those callbacks is still running and called close().
+        const auto replies = std::exchange(inFlight, {});
         for (const auto& reply : replies) {
             if (reply)
-                reply->abort();
+                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
-        inFlight.clear();
         for (auto* m : {manager.get(), directManager.get()}) {
             if (m)
                 m->clearConnectionCache();
@@ -200,7 +203,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
     for (int round = 0; round < (mayFallBack ? 2 : 1); ++round) {
         if (impl->closed)
-            throw HttpError(HttpError::Kind::closed, QStringLiteral("client closed"));
+            throw HttpError(HttpError::Kind::closed, u"client closed"_s);
 
         QNetworkRequest qreq(request.url);
         qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -215,17 +218,18 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         Phase phase = Phase::opening;
         bool timedOut = false;
         HttpResponse response;
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, reply, [&] {
+        // Owned by the reply, so it outlives this frame when its own timeout ends the request.
+        auto* limit = new QTimer(reply);
+        limit->setSingleShot(true);
+        QObject::connect(limit, &QTimer::timeout, reply, [&] {
             timedOut = true;
             reply->abort();
         });
-        auto arm = [&limit](int ms) {
+        auto arm = [limit](int ms) {
             if (ms > 0)
-                limit.start(ms);
+                limit->start(ms);
             else
-                limit.stop();
+                limit->stop();
         };
         arm(tightest(impl->options.connectTimeoutMs, request.openTimeoutMs));
 
@@ -260,10 +264,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
         if (!reply->isFinished())
             co_await qCoro(reply, &QNetworkReply::finished);
-        limit.stop();
+        limit->stop();
         impl->inFlight.removeAll(reply);
 
-        const QByteArray rest = reply->readAll();
+        const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
         if (!rest.isEmpty()) {
             if (request.onChunk)
                 request.onChunk(rest);
@@ -280,16 +284,16 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         reply->deleteLater();
 
         if (timedOut)
-            throw HttpError(HttpError::Kind::timeout, QStringLiteral("time limit reached"));
+            throw HttpError(HttpError::Kind::timeout, u"time limit reached"_s);
         if (impl->closed)
-            throw HttpError(HttpError::Kind::closed, QStringLiteral("client closed"));
+            throw HttpError(HttpError::Kind::closed, u"client closed"_s);
         if (status.isValid() && isStatusError(error))
             co_return response;
         if (round == 0 && mayFallBack && !attempt.sent && isProxyUnreachable(error))
             continue;
         throw errorOf(error, errorText);
     }
-    throw HttpError(HttpError::Kind::other, QStringLiteral("request not sent"));
+    throw HttpError(HttpError::Kind::other, u"request not sent"_s);
 }
 
 } // namespace tarnvale

@@ -1,14 +1,133 @@
 #include "core/tunnel_supervisor.h"
 
+#include <QCoreApplication>
+#include <QCoroAbstractSocket>
+#include <QCoroProcess>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
 #include <stdexcept>
 
+#include "core/command_runner.h"
 #include "core/http_client.h"
 #include "core/system_proxy.h"
+#include "core/terminal_text.h"
+#include "services/deployment_settings.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tarnvale {
+
+Q_LOGGING_CATEGORY(lcTunnel, "tarnvale.tunnel")
+
+namespace {
+
+constexpr int recentLineCount = 12;
+constexpr int processStartLimitMs = 5000;
+
+const QString sampleTemplateMessage =
+    u"当前为示例证书模板，请点击右上角「+ 导入线路 / 证书」导入您的真实 .ovpn 文件"_s;
+const QString coreMissingMessage = u"未找到内置 sing-box 隧道核心，请重新安装完整客户端安装包"_s;
+
+TunnelStartResult failure(const QString& message)
+{
+    return TunnelStartResult{false, 0, 0, message};
+}
+
+QString lastLine(const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+bool isPath(const QString& candidate)
+{
+    return candidate.contains(QLatin1Char('/')) || candidate.contains(QLatin1Char('\\'));
+}
+
+// What one run of the core has told so far: whether it ended, and its last diagnostics.
+struct CoreRun
+{
+    bool exited = false;
+    QStringList recent;
+    QByteArray partial;
+
+    void take(const QByteArray& bytes, bool final)
+    {
+        partial += bytes;
+        qsizetype start = 0;
+        for (qsizetype end = partial.indexOf('\n'); end >= 0; end = partial.indexOf('\n', start)) {
+            add(partial.mid(start, end - start));
+            start = end + 1;
+        }
+        partial.remove(0, start);
+        if (final && !partial.isEmpty()) {
+            add(partial);
+            partial.clear();
+        }
+    }
+    void add(const QByteArray& line)
+    {
+        const QString text = stripTerminalEscapes(QString::fromUtf8(line)).trimmed();
+        if (text.isEmpty())
+            return;
+        recent.append(text);
+        while (recent.size() > recentLineCount)
+            recent.removeFirst();
+    }
+};
+
+// Ends a process object without blocking: deleted once it has exited.
+void disposeOf(QProcess* process)
+{
+    if (!process)
+        return;
+    QObject::disconnect(process, nullptr, nullptr, nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
+
+void writePrivateFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw std::runtime_error(u"%1: %2"_s.arg(path, file.errorString()).toStdString());
+    if (file.write(content) != content.size() || !file.flush())
+        throw std::runtime_error(u"%1: %2"_s.arg(path, file.errorString()).toStdString());
+}
+
+QString randomSecret()
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
 
 TunnelSupervisor::TunnelSupervisor(QObject* parent) : TunnelSupervisor(TunnelSeams{}, parent) {}
 
@@ -17,45 +136,481 @@ TunnelSupervisor::TunnelSupervisor(TunnelSeams seams, QObject* parent)
 {
 }
 
-TunnelSupervisor::~TunnelSupervisor() = default;
-
-// Interface first; the process supervision follows in the next change.
-QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder, bool, QString, TrafficCallback,
-                                                       CoreExitCallback, QString, int)
+TunnelSupervisor::~TunnelSupervisor()
 {
-    throw std::logic_error("tunnel start is not built yet");
-    co_return TunnelStartResult{};
+    m_stopping = true;
+    stopTrafficStreams();
+    for (QProcess* process : {m_coreProcess.data(), m_ovpnProcess.data()}) {
+        if (!process)
+            continue;
+        QObject::disconnect(process, nullptr, nullptr, nullptr);
+        process->kill();
+        process->waitForFinished(m_seams.timings.stopGraceMs);
+    }
+    m_runDir.reset();
+}
+
+QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig, bool isOvpn, QString host,
+                                                       TrafficCallback onTraffic, CoreExitCallback onCoreExit,
+                                                       QString ovpnContent, int preferredPort)
+{
+    co_await stopProcessesOnly();
+    m_stopping = false;
+
+    const DeploymentSettings& deployment = DeploymentSettings::current();
+    if (isOvpn && ((!deployment.sampleTemplateHost.isEmpty() && host == deployment.sampleTemplateHost) ||
+                   ovpnContent.trimmed().isEmpty())) {
+        co_await restoreDesktopSystemProxy();
+        co_return failure(sampleTemplateMessage);
+    }
+
+    const std::optional<QString> core = locateSingBox();
+    if (!core) {
+        co_await restoreDesktopSystemProxy();
+        co_return failure(coreMissingMessage);
+    }
+
+    // Whatever this start creates is removed again when it ends with an error, and the system proxy is
+    // put back: an earlier tunnel's port is dead by now.
+    std::exception_ptr error;
+    std::optional<TunnelStartResult> result;
+    try {
+        result = co_await startCore(*core, std::move(buildConfig), std::move(onTraffic),
+                                    std::move(onCoreExit), std::move(ovpnContent), preferredPort);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_await stopProcessesOnly();
+        co_await restoreDesktopSystemProxy();
+        std::rethrow_exception(error);
+    }
+    co_return *result;
+}
+
+QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigBuilder buildConfig,
+                                                           TrafficCallback onTraffic,
+                                                           CoreExitCallback onCoreExit, QString ovpnContent,
+                                                           int preferredPort)
+{
+    const TunnelTimings& timings = m_seams.timings;
+    const int mixedPort = allocatePort(preferredPort);
+    int controllerPort = allocatePort(0);
+    for (int tries = 0; controllerPort == mixedPort && tries < 8; ++tries)
+        controllerPort = allocatePort(0);
+    const QString secret = randomSecret();
+
+    const QString configText = buildConfig(mixedPort, controllerPort, secret);
+
+    auto runDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tarnvale_rt_XXXXXX"_s);
+    if (!runDir->isValid())
+        throw std::runtime_error(runDir->errorString().toStdString());
+    m_runDir = std::move(runDir);
+    const QString configPath = m_runDir->path() + u"/singbox.json"_s;
+    writePrivateFile(configPath, configText.toUtf8());
+
+    if (!ovpnContent.isEmpty()) {
+        const QString profilePath = m_runDir->path() + u"/profile.ovpn"_s;
+        writePrivateFile(profilePath, ovpnContent.toUtf8());
+        const QStringList candidates = m_seams.openVpnCandidates.value_or(
+            QStringList{u"/opt/homebrew/sbin/openvpn"_s, u"/usr/local/sbin/openvpn"_s,
+#ifndef Q_OS_WIN
+                        u"/usr/sbin/openvpn"_s,
+#endif
+                        u"C:\\Program Files\\OpenVPN\\bin\\openvpn.exe"_s, u"openvpn"_s});
+        if (const std::optional<QString> openVpn = locateBinary(candidates)) {
+            auto* process = new QProcess(this);
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->setStandardErrorFile(QProcess::nullDevice());
+            process->start(*openVpn, {u"--config"_s, profilePath}, QIODevice::ReadOnly);
+            m_ovpnProcess = process;
+            if (!co_await qCoro(process).waitForStarted(processStartLimitMs))
+                throw std::runtime_error(process->errorString().toStdString());
+        }
+    }
+
+    {
+        auto check = std::make_unique<QProcess>();
+        check->setStandardOutputFile(QProcess::nullDevice());
+        check->start(core, {u"check"_s, u"-c"_s, configPath}, QIODevice::ReadOnly);
+        if (!co_await qCoro(check.get()).waitForStarted(processStartLimitMs))
+            throw std::runtime_error(check->errorString().toStdString());
+        const bool finished = co_await qCoro(check.get()).waitForFinished(timings.checkLimitMs);
+        if (!finished) {
+            check->kill();
+            check->waitForFinished(timings.stopGraceMs);
+        }
+        if (!finished || check->exitStatus() != QProcess::NormalExit || check->exitCode() != 0) {
+            const QString errors =
+                stripTerminalEscapes(QString::fromUtf8(check->readAllStandardError())).trimmed();
+            co_await stopProcessesOnly();
+            co_await restoreDesktopSystemProxy();
+            co_return failure(u"路由配置校验未通过："_s + lastLine(errors));
+        }
+    }
+
+    auto run = std::make_shared<CoreRun>();
+    auto* process = new QProcess(this);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::readyReadStandardError, this,
+                     [process, run] { run->take(process->readAllStandardError(), false); });
+    auto exited = [this, process, run, onCoreExit] {
+        if (run->exited)
+            return;
+        run->take(process->readAllStandardError(), true);
+        run->exited = true;
+        if (!m_stopping && m_coreProcess == process && onCoreExit)
+            onCoreExit();
+    };
+    QObject::connect(process, &QProcess::finished, this, exited);
+    QObject::connect(process, &QProcess::errorOccurred, this, [process, exited](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart || process->state() == QProcess::NotRunning)
+            exited();
+    });
+    m_coreProcess = process;
+    process->start(core, {u"run"_s, u"-c"_s, configPath}, QIODevice::ReadOnly);
+    if (!co_await qCoro(process).waitForStarted(processStartLimitMs))
+        throw std::runtime_error(process->errorString().toStdString());
+
+    const bool up = co_await waitForLocalPort(mixedPort, [run] { return run->exited; });
+    if (up && !run->exited) {
+        const ProxyVerification verification = co_await verifyProxyTunnel(mixedPort);
+        if (verification.ok) {
+            m_activePort = mixedPort;
+            co_await applyDesktopSystemProxy(mixedPort);
+            startClashTrafficStream(controllerPort, secret, std::move(onTraffic));
+            co_return TunnelStartResult{
+                true, mixedPort, verification.latencyMs,
+                u"已连通 · 真实延迟 %1ms · 系统代理 127.0.0.1:%2"_s.arg(verification.latencyMs)
+                    .arg(mixedPort)};
+        }
+        co_await stopProcessesOnly();
+        co_await restoreDesktopSystemProxy();
+        co_return failure(u"节点握手未通过（%1），请切换其他线路"_s.arg(verification.error));
+    }
+
+    const QString newest = run->recent.isEmpty() ? u"核心进程未能绑定本地端口"_s : run->recent.last();
+    co_await stopProcessesOnly();
+    co_await restoreDesktopSystemProxy();
+    co_return failure(u"核心启动失败："_s + newest);
 }
 
 QCoro::Task<> TunnelSupervisor::stop()
 {
+    co_await restoreDesktopSystemProxy();
+    co_await stopProcessesOnly();
     m_activePort = 0;
-    co_return;
 }
 
-QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int)
+QCoro::Task<> TunnelSupervisor::stopProcessesOnly()
 {
-    co_return ProxyVerification{QStringLiteral("not built yet"), 0, false};
+    m_stopping = true;
+    stopTrafficStreams();
+
+    if (QPointer<QProcess> core = std::exchange(m_coreProcess, nullptr)) {
+        if (core->state() != QProcess::NotRunning) {
+            core->terminate();
+            co_await qCoro(core.data()).waitForFinished(m_seams.timings.stopGraceMs);
+            if (core && core->state() != QProcess::NotRunning)
+                core->kill();
+        }
+        disposeOf(core);
+    }
+    if (QPointer<QProcess> openVpn = std::exchange(m_ovpnProcess, nullptr)) {
+        if (openVpn->state() != QProcess::NotRunning)
+            openVpn->terminate();
+        disposeOf(openVpn);
+    }
+    m_runDir.reset(); // removes the folder and its files; failures are of no consequence here
 }
 
-QCoro::Task<int> TunnelSupervisor::measureTcpLatency(QString, int)
+std::optional<QString> TunnelSupervisor::locateSingBox() const
 {
-    co_return 999;
+    QString folder = m_seams.executableDir;
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_WIN
+    return locateBinary({QDir::toNativeSeparators(folder) + u"\\sing-box.exe"_s, u"sing-box.exe"_s});
+#else
+    return locateBinary({folder + u"/sing-box"_s, u"sing-box"_s});
+#endif
+}
+
+std::optional<QString> TunnelSupervisor::locateBinary(const QStringList& candidates) const
+{
+    for (const QString& candidate : candidates) {
+        if (isPath(candidate) && QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    for (const QString& name : candidates) {
+        if (isPath(name))
+            continue;
+#ifdef Q_OS_WIN
+        if (!m_seams.searchPath) {
+            // "where" prints every match, one a line; the first one wins.
+            QProcess where;
+            where.start(u"where"_s, {name}, QIODevice::ReadOnly);
+            if (!where.waitForStarted(processStartLimitMs) || !where.waitForFinished(processStartLimitMs) ||
+                where.exitCode() != 0)
+                continue;
+            const QString first = QString::fromLocal8Bit(where.readAllStandardOutput())
+                                      .trimmed()
+                                      .split(QLatin1Char('\n'))
+                                      .value(0);
+            const QString path = first.trimmed();
+            if (!path.isEmpty() && QFileInfo(path).isFile())
+                return path;
+            continue;
+        }
+#endif
+        const QString found = m_seams.searchPath ? QStandardPaths::findExecutable(name, *m_seams.searchPath)
+                                                 : QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return std::nullopt;
+}
+
+int TunnelSupervisor::allocatePort(int wishedPort)
+{
+    if (wishedPort > 0 && wishedPort <= 65535) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(wishedPort)))
+            return wishedPort;
+    }
+    QTcpServer any;
+    if (!any.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return any.serverPort();
+}
+
+QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, std::function<bool()> coreExited)
+{
+    const TunnelTimings& timings = m_seams.timings;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    while (stopwatch.elapsed() < timings.portWaitMs) {
+        if (coreExited())
+            co_return false;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (co_await qCoro(socket).waitForConnected(timings.portConnectMs)) {
+            socket.abort();
+            co_return true;
+        }
+        socket.abort();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(timings.portRetryGapMs));
+    }
+    co_return false;
+}
+
+QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
+{
+    const TunnelTimings& timings = m_seams.timings;
+    const DeploymentSettings& deployment = DeploymentSettings::current();
+    const QStringList probes{deployment.probeHttpsUrl, deployment.probeHttpUrl};
+    QString lastError;
+    for (const QString& probe : probes) {
+        HttpClient client({.proxyRule = u"PROXY 127.0.0.1:%1"_s.arg(port),
+                           .connectTimeoutMs = timings.probeConnectMs,
+                           .idleTimeoutMs = timings.probeIdleMs});
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        try {
+            HttpRequest request;
+            request.url = QUrl(probe);
+            request.openTimeoutMs = timings.probeOpenMs;
+            request.responseTimeoutMs = timings.probeResponseMs;
+            const HttpResponse response = co_await client.send(std::move(request));
+            const qint64 elapsed = stopwatch.elapsed();
+            client.close();
+            if (response.status == 204 || (response.status >= 200 && response.status <= 399))
+                co_return ProxyVerification{QString(), int(std::clamp<qint64>(elapsed, 12, 9999)), true};
+            lastError = u"HTTP %1"_s.arg(response.status);
+        } catch (const HttpError& e) {
+            client.close();
+            switch (e.kind()) {
+            case HttpError::Kind::timeout:
+                lastError = u"远端响应超时"_s;
+                break;
+            case HttpError::Kind::socket:
+                lastError = e.message().trimmed().isEmpty() ? u"连接被重置"_s : e.message();
+                break;
+            case HttpError::Kind::tls:
+                lastError = u"TLS 握手失败"_s;
+                break;
+            default:
+                lastError = e.message().split(QLatin1Char('\n')).value(0);
+                break;
+            }
+        } catch (const std::exception& e) {
+            client.close();
+            lastError = QString::fromUtf8(e.what()).split(QLatin1Char('\n')).value(0);
+        }
+    }
+    co_return ProxyVerification{lastError, 0, false};
+}
+
+QCoro::Task<int> TunnelSupervisor::measureTcpLatency(QString host, int port)
+{
+    if (host.trimmed().isEmpty() || port <= 0 || port > 65535)
+        co_return 999;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QTcpSocket socket;
+    socket.connectToHost(host, quint16(port));
+    const bool connected = co_await qCoro(socket).waitForConnected(m_seams.timings.latencyConnectMs);
+    const qint64 elapsed = stopwatch.elapsed();
+    socket.abort();
+    if (!connected)
+        co_return 999;
+    co_return int(std::clamp<qint64>(elapsed, 8, 999));
+}
+
+QCoro::Task<bool> TunnelSupervisor::isProxyEndpointAlive(QString host, int port)
+{
+    if (host.isEmpty() || port <= 0 || port > 65535)
+        co_return false;
+    if ((host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")) && port == m_activePort)
+        co_return false;
+    QTcpSocket socket;
+    socket.connectToHost(host, quint16(port));
+    const bool connected = co_await qCoro(socket).waitForConnected(m_seams.timings.aliveConnectMs);
+    socket.abort();
+    co_return connected;
+}
+
+void TunnelSupervisor::startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic)
+{
+    stopTrafficStreams();
+    if (controllerPort <= 0)
+        return;
+    // The stream is endless; only its start is bounded. stopTrafficStreams() ends it.
+    m_trafficClient = std::make_shared<HttpClient>(
+        HttpClientOptions{.proxyRule = u"DIRECT"_s, .connectTimeoutMs = 3000, .idleTimeoutMs = 0});
+    runTrafficStream(m_trafficClient, controllerPort, std::move(secret), std::move(onTraffic));
+}
+
+void TunnelSupervisor::stopTrafficStreams()
+{
+    if (auto client = std::exchange(m_trafficClient, nullptr))
+        client->close();
+}
+
+QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort,
+                                                 QString secret, TrafficCallback onTraffic)
+{
+    try {
+        HttpRequest request;
+        request.url = QUrl(u"http://127.0.0.1:%1/traffic"_s.arg(controllerPort));
+        request.headers.append({"Authorization", "Bearer " + secret.toUtf8()});
+        request.responseTimeoutMs = 3000;
+        auto status = std::make_shared<int>(0);
+        auto pending = std::make_shared<QByteArray>();
+        request.onHead = [status](int code) { *status = code; };
+        request.onChunk = [status, pending, client, onTraffic](const QByteArray& chunk) {
+            if (*status != 200 || client->isClosed())
+                return;
+            *pending += chunk;
+            qsizetype start = 0;
+            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n', start)) {
+                const QByteArray line = pending->mid(start, end - start);
+                start = end + 1;
+                if (const auto sample = parseTrafficLine(line); sample && onTraffic && !client->isClosed())
+                    onTraffic(sample->first, sample->second);
+            }
+            pending->remove(0, start);
+        };
+        co_await client->send(std::move(request));
+    } catch (...) {
+        // A stream that cannot start or breaks is dropped; the tunnel works without rates.
+    }
+}
+
+std::optional<std::pair<qint64, qint64>> TunnelSupervisor::parseTrafficLine(const QByteArray& line)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const nlohmann::json sample =
+        nlohmann::json::parse(trimmed.constBegin(), trimmed.constEnd(), nullptr, false);
+    if (!sample.is_object())
+        return std::nullopt;
+    auto member = [&sample](const char* name) -> std::optional<qint64> {
+        const auto it = sample.find(name);
+        if (it == sample.end())
+            return qint64(0);
+        if (!it->is_number())
+            return std::nullopt;
+        if (it->is_number_integer())
+            return it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
+        const double value = it->get<double>();
+        if (!std::isfinite(value) || std::abs(value) > 9.0e18)
+            return std::nullopt;
+        return qint64(value); // truncates toward zero
+    };
+    const auto down = member("down");
+    const auto up = member("up");
+    if (!down || !up)
+        return std::nullopt;
+    return std::pair{*down, *up};
 }
 
 QCoro::Task<> TunnelSupervisor::ensureDesktopSystemProxy()
 {
-    co_return;
+    if (m_activePort > 0)
+        co_await applyDesktopSystemProxy(m_activePort);
+}
+
+QCoro::Task<> TunnelSupervisor::applyDesktopSystemProxy(int port)
+{
+    try {
+        if (!m_systemProxy)
+            m_systemProxy = co_await SystemProxy::forThisDesktop();
+        co_await m_systemProxy->apply(port);
+    } catch (const std::exception& e) {
+        qCWarning(lcTunnel) << "system proxy not applied:" << e.what();
+    }
+}
+
+QCoro::Task<> TunnelSupervisor::restoreDesktopSystemProxy()
+{
+    if (!m_systemProxy || !m_systemProxy->applied())
+        co_return;
+    try {
+        co_await m_systemProxy->restore(
+            [this](QString host, int port) { return isProxyEndpointAlive(std::move(host), port); });
+    } catch (const std::exception& e) {
+        qCWarning(lcTunnel) << "system proxy not restored:" << e.what();
+    }
 }
 
 QCoro::Task<bool> TunnelSupervisor::detectAndroidTv()
 {
+    // Nothing here can tell a television apart; the TV shell stays reachable through its own setting.
     co_return false;
 }
 
-std::optional<OvpnFileChoice> TunnelSupervisor::readOvpnFile(const QString&)
+std::optional<OvpnFileChoice> TunnelSupervisor::readOvpnFile(const QString& path)
 {
-    return std::nullopt;
+    QString local = path.trimmed();
+    if (local.startsWith(QLatin1String("file:")))
+        local = QUrl(local).toLocalFile();
+    if (local.isEmpty())
+        return std::nullopt;
+    QFile file(local);
+    if (!QFileInfo(local).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString content = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    if (content.startsWith(QChar(0xFEFF)))
+        content.remove(0, 1);
+    return OvpnFileChoice{content, QFileInfo(local).fileName()};
 }
 
 bool TunnelSupervisor::proxyApplied() const

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "models/tunnel_types.h"
 
@@ -117,6 +118,9 @@ public:
     QCoro::Task<bool> detectAndroidTv();
     // Reads a profile file the user chose (text as UTF-8, name = last path segment); none on any failure.
     static std::optional<OvpnFileChoice> readOvpnFile(const QString& path);
+    // One line of the core's traffic stream as (down, up) bytes per second; none for a line to ignore
+    // (blank, not a JSON object, or "up"/"down" present but not numbers; an absent one counts as 0).
+    static std::optional<std::pair<qint64, qint64>> parseTrafficLine(const QByteArray& line);
 
     // Desktop host channel, forwarded to the link when there is one.
     void setDesktopLink(std::shared_ptr<DesktopLink> link);
@@ -135,6 +139,10 @@ public:
 
 private:
     QCoro::Task<> stopProcessesOnly();
+    // Steps of start() from the port choice on; any exception leaves cleaning up to start().
+    QCoro::Task<TunnelStartResult> startCore(QString core, ConfigBuilder buildConfig,
+                                             TrafficCallback onTraffic, CoreExitCallback onCoreExit,
+                                             QString ovpnContent, int preferredPort);
     [[nodiscard]] std::optional<QString> locateSingBox() const;
     [[nodiscard]] std::optional<QString> locateBinary(const QStringList& candidates) const;
     [[nodiscard]] static int allocatePort(int wishedPort);

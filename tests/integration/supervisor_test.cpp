@@ -1,0 +1,630 @@
+// The tunnel supervisor against the stand-in core: every way a start can fail, the port choice, stop and
+// restart, the exit report, the traffic stream, probes and latency.
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <stdexcept>
+
+#include "core/system_proxy.h"
+#include "core/system_proxy_reg.h"
+#include "core/terminal_text.h"
+#include "core/tunnel_supervisor.h"
+#include "services/deployment_settings.h"
+#include "sync_wait.h"
+#include "test_servers.h"
+
+using namespace tarnvale;
+
+namespace {
+
+// Remembers what the supervisor asked of the system proxy.
+class RecordingProxy final : public SystemProxy
+{
+public:
+    QCoro::Task<> apply(int port) override
+    {
+        ports.append(port);
+        m_applied = true;
+        co_return;
+    }
+    QCoro::Task<> restore(AliveTest) override
+    {
+        if (m_applied)
+            ++restores;
+        m_applied = false;
+        co_return;
+    }
+    [[nodiscard]] bool applied() const override { return m_applied; }
+    [[nodiscard]] QString backendName() const override { return QStringLiteral("recording"); }
+
+    QList<int> ports;
+    int restores = 0;
+
+private:
+    bool m_applied = false;
+};
+
+// A minimal core configuration of the shape the fake reads.
+QString configFor(int mixedPort, int controllerPort, const QString& secret)
+{
+    return QStringLiteral(
+               R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":%1}],)"
+               R"("outbounds":[{"type":"direct","tag":"direct"}],)"
+               R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:%2","secret":"%3"}}})")
+        .arg(mixedPort)
+        .arg(controllerPort)
+        .arg(secret);
+}
+
+bool processAlive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
+const QStringList faultVariables{"FAKE_SING_BOX_CHECK_FAIL",      "FAKE_SING_BOX_ERROR_LINES",
+                                 "FAKE_SING_BOX_EXIT_AFTER_MS",   "FAKE_SING_BOX_NO_LISTEN",
+                                 "FAKE_SING_BOX_LISTEN_DELAY_MS", "FAKE_SING_BOX_STALL_PROXY",
+                                 "FAKE_SING_BOX_PROXY_STATUS",    "FAKE_SING_BOX_IGNORE_TERM",
+                                 "FAKE_SING_BOX_TRAFFIC_FILE",    "FAKE_SING_BOX_TRAFFIC_INTERVAL_MS"};
+
+} // namespace
+
+class SupervisorTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;      // TMPDIR of this test: run folders appear nowhere else
+    QTemporaryDir m_coreDir;  // holds "sing-box", the stand-in
+    QTemporaryDir m_emptyDir; // a program folder without a core
+    QString m_pidFile;
+    std::unique_ptr<StatusServer> m_probe;
+    std::shared_ptr<RecordingProxy> m_proxy;
+
+    TunnelSeams seams(bool withCore = true)
+    {
+        TunnelSeams s;
+        s.executableDir = withCore ? m_coreDir.path() : m_emptyDir.path();
+        s.searchPath = QStringList{};
+        s.openVpnCandidates = QStringList{};
+        s.timings.portWaitMs = 900;
+        s.timings.probeConnectMs = 600;
+        s.timings.probeOpenMs = 600;
+        s.timings.probeResponseMs = 600;
+        s.timings.probeIdleMs = 600;
+        m_proxy = std::make_shared<RecordingProxy>();
+        s.systemProxy = m_proxy;
+        return s;
+    }
+
+    static TunnelStartResult startOn(TunnelSupervisor& supervisor, int preferredPort = 0,
+                                     TunnelSupervisor::TrafficCallback onTraffic = {},
+                                     TunnelSupervisor::CoreExitCallback onExit = {},
+                                     QString* secretSeen = nullptr)
+    {
+        return syncWait(supervisor.start(
+            [secretSeen](int mixed, int controller, const QString& secret) {
+                if (secretSeen)
+                    *secretSeen = secret;
+                return configFor(mixed, controller, secret);
+            },
+            false, QStringLiteral("127.0.0.1"), std::move(onTraffic), std::move(onExit), QString(),
+            preferredPort));
+    }
+
+    QList<qint64> startedPids() const
+    {
+        QList<qint64> pids;
+        QFile file(m_pidFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    pids.append(line.split(' ').value(0).toLongLong());
+            }
+        }
+        return pids;
+    }
+
+    QStringList runFolders() const
+    {
+        return QDir(m_tmp.path())
+            .entryList({QStringLiteral("tarnvale_rt_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    // Nothing of any start may outlive it: no process, no run folder.
+    void verifyNothingLeft()
+    {
+        for (qint64 pid : startedPids())
+            QTRY_VERIFY2_WITH_TIMEOUT(!processAlive(pid), qPrintable(QStringLiteral("pid %1 alive").arg(pid)),
+                                      3000);
+        QCOMPARE(runFolders(), QStringList());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid() && m_coreDir.isValid() && m_emptyDir.isValid());
+        qputenv("TMPDIR", m_tmp.path().toUtf8());
+        QVERIFY(QFile::link(QStringLiteral(FAKE_SING_BOX), m_coreDir.filePath(QStringLiteral("sing-box"))));
+        m_pidFile = m_coreDir.filePath(QStringLiteral("pids"));
+        qputenv("FAKE_SING_BOX_PID_FILE", m_pidFile.toUtf8());
+        m_probe = std::make_unique<StatusServer>(204);
+        DeploymentSettings settings;
+        settings.probeHttpsUrl = m_probe->url();
+        settings.probeHttpUrl = m_probe->url();
+        settings.sampleTemplateHost = QStringLiteral("vpn.template.example");
+        DeploymentSettings::setCurrent(settings);
+    }
+
+    void init()
+    {
+        for (const QString& name : faultVariables)
+            qunsetenv(name.toLatin1());
+        QFile::remove(m_pidFile);
+    }
+
+    void startAndStop()
+    {
+        TunnelSupervisor supervisor(seams());
+        QTcpServer reserve; // find a free port to ask for
+        QVERIFY(reserve.listen(QHostAddress::LocalHost, 0));
+        const int wished = reserve.serverPort();
+        reserve.close();
+
+        int exits = 0;
+        QString secret;
+        const TunnelStartResult result = startOn(
+            supervisor, wished, {}, [&] { ++exits; }, &secret);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(result.port, wished);
+        QVERIFY(result.latencyMs >= 12);
+        QCOMPARE(result.message, QStringLiteral("已连通 · 真实延迟 %1ms · 系统代理 127.0.0.1:%2")
+                                     .arg(result.latencyMs)
+                                     .arg(wished));
+        QCOMPARE(supervisor.activePort(), wished);
+        QCOMPARE(m_proxy->ports, QList<int>{wished});
+        QVERIFY(m_probe->hits > 0);
+        QCOMPARE(secret.size(), 48);
+
+        // The run folder and its configuration are the user's alone.
+        const QString dir = supervisor.runDir();
+        QVERIFY(dir.startsWith(m_tmp.path() + QStringLiteral("/tarnvale_rt_")));
+        const QFileInfo config(dir + QStringLiteral("/singbox.json"));
+        QVERIFY(config.isFile());
+        const auto othersMask = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(dir).permissions() & othersMask, QFileDevice::Permissions());
+        QCOMPARE(config.permissions() & othersMask, QFileDevice::Permissions());
+
+        syncWait(supervisor.stop());
+        QCOMPARE(supervisor.activePort(), 0);
+        QCOMPARE(m_proxy->restores, 1);
+        QVERIFY(supervisor.runDir().isEmpty());
+        verifyNothingLeft();
+        QTest::qWait(100); // an exit report would arrive as an event
+        QCOMPARE(exits, 0);
+    }
+
+    void takenPreferredPortGivesAnother()
+    {
+        TunnelSupervisor supervisor(seams());
+        QTcpServer occupant;
+        QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+        const TunnelStartResult result = startOn(supervisor, occupant.serverPort());
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QVERIFY(result.port != occupant.serverPort());
+        QVERIFY(result.message.endsWith(QStringLiteral("127.0.0.1:%1").arg(result.port)));
+        syncWait(supervisor.stop());
+        verifyNothingLeft();
+    }
+
+    void startFailures_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("check rejects, colour codes stripped")
+            << "FAKE_SING_BOX_CHECK_FAIL"
+            << "initialize outbound[0]: bad key"
+            << "路由配置校验未通过：FATAL[0000] initialize outbound[0]: bad key";
+        QTest::addRow("twenty error lines then exit") << "FAKE_SING_BOX_ERROR_LINES"
+                                                      << "20"
+                                                      << "核心启动失败：ERROR[0000] fake failure line 20";
+        QTest::addRow("exits at once, silent") << "FAKE_SING_BOX_EXIT_AFTER_MS"
+                                               << "0"
+                                               << "核心启动失败：核心进程未能绑定本地端口";
+        QTest::addRow("never binds") << "FAKE_SING_BOX_NO_LISTEN"
+                                     << "1"
+                                     << "核心启动失败：核心进程未能绑定本地端口";
+        QTest::addRow("proxy stalls") << "FAKE_SING_BOX_STALL_PROXY"
+                                      << "1"
+                                      << "节点握手未通过（远端响应超时），请切换其他线路";
+        QTest::addRow("proxy answers 502") << "FAKE_SING_BOX_PROXY_STATUS"
+                                           << "502"
+                                           << "节点握手未通过（HTTP 502），请切换其他线路";
+    }
+
+    void startFailures()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        TunnelSupervisor supervisor(seams());
+        // A tunnel is up first, so the failing start is a restart: the proxy must be put back.
+        const TunnelStartResult first = startOn(supervisor);
+        QVERIFY2(first.ok, qPrintable(first.message));
+
+        qputenv(variable.toLatin1(), value.toUtf8());
+        int exits = 0;
+        const TunnelStartResult result = startOn(supervisor, 0, {}, [&] { ++exits; });
+        QCOMPARE(result.message, message);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.port, 0);
+        QCOMPARE(result.latencyMs, 0);
+        QCOMPARE(m_proxy->restores, 1);
+        QVERIFY(!supervisor.proxyApplied());
+        QCOMPARE(supervisor.activePort(), first.port); // only stop() forgets the port
+        verifyNothingLeft();
+        syncWait(supervisor.stop());
+        QCOMPARE(supervisor.activePort(), 0);
+    }
+
+    void refusedBeforeAnythingRuns_data()
+    {
+        QTest::addColumn<bool>("withCore");
+        QTest::addColumn<bool>("ovpn");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("message");
+        const QString sample =
+            QStringLiteral("当前为示例证书模板，请点击右上角「+ 导入线路 / 证书」导入您的真实 .ovpn 文件");
+        QTest::addRow("no core") << false << false << "127.0.0.1"
+                                 << ""
+                                 << "未找到内置 sing-box 隧道核心，请重新安装完整客户端安装包";
+        QTest::addRow("sample template host") << true << true << "vpn.template.example"
+                                              << "client\n"
+                                              << sample;
+        QTest::addRow("blank profile") << true << true << "vpn.real.example"
+                                       << " \n\t" << sample;
+    }
+
+    void refusedBeforeAnythingRuns()
+    {
+        QFETCH(bool, withCore);
+        QFETCH(bool, ovpn);
+        QFETCH(QString, host);
+        QFETCH(QString, profile);
+        QFETCH(QString, message);
+        TunnelSupervisor supervisor(seams(withCore));
+        bool built = false;
+        const TunnelStartResult result = syncWait(supervisor.start(
+            [&](int m, int c, const QString& s) {
+                built = true;
+                return configFor(m, c, s);
+            },
+            ovpn, host, {}, {}, profile, 0));
+        QCOMPARE(result.message, message);
+        QVERIFY(!result.ok);
+        QVERIFY(!built);
+        QVERIFY(startedPids().isEmpty());
+        QCOMPARE(runFolders(), QStringList());
+    }
+
+    void openVpnLineWithoutOpenVpnStillStartsCore()
+    {
+        TunnelSupervisor supervisor(seams());
+        const TunnelStartResult result =
+            syncWait(supervisor.start([](int m, int c, const QString& s) { return configFor(m, c, s); }, true,
+                                      QStringLiteral("vpn.real.example"), {}, {},
+                                      QStringLiteral("client\nremote vpn.real.example 1194\n"), 0));
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QFile profile(supervisor.runDir() + QStringLiteral("/profile.ovpn"));
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        QCOMPARE(profile.readAll(), QByteArray("client\nremote vpn.real.example 1194\n"));
+        syncWait(supervisor.stop());
+        verifyNothingLeft();
+    }
+
+    void bindingLateWithinTheWaitSucceeds()
+    {
+        qputenv("FAKE_SING_BOX_LISTEN_DELAY_MS", "300");
+        TunnelSupervisor supervisor(seams());
+        const TunnelStartResult result = startOn(supervisor);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        syncWait(supervisor.stop());
+        verifyNothingLeft();
+    }
+
+    void throwingBuilderCleansUp()
+    {
+        TunnelSupervisor supervisor(seams());
+        QVERIFY(startOn(supervisor).ok);
+        bool threw = false;
+        try {
+            syncWait(supervisor.start(
+                [](int, int, const QString&) -> QString { throw std::runtime_error("暂无可用线路"); }, false,
+                QStringLiteral("h"), {}, {}, QString(), 0));
+        } catch (const std::runtime_error& e) {
+            threw = QString::fromUtf8(e.what()) == QStringLiteral("暂无可用线路");
+        }
+        QVERIFY(threw);
+        QCOMPARE(m_proxy->restores, 1); // the earlier tunnel's port is dead: the proxy must not point there
+        verifyNothingLeft();
+    }
+
+    void coreExitIsReportedOnceAndOnlyWhenUnasked()
+    {
+        TunnelSupervisor supervisor(seams());
+        int exits = 0;
+        QVERIFY(startOn(supervisor, 0, {}, [&] { ++exits; }).ok);
+        // A restart replaces the core without reporting the old one's end.
+        QVERIFY(startOn(supervisor, 0, {}, [&] { ++exits; }).ok);
+        QTest::qWait(100);
+        QCOMPARE(exits, 0);
+
+        const QList<qint64> pids = startedPids();
+        QVERIFY(pids.size() >= 4); // check + run, twice
+        ::kill(pid_t(pids.last()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 3000);
+        QTest::qWait(100);
+        QCOMPARE(exits, 1);
+        syncWait(supervisor.stop());
+        QCOMPARE(exits, 1);
+        verifyNothingLeft();
+    }
+
+    void coreIgnoringTerminateIsKilled()
+    {
+        qputenv("FAKE_SING_BOX_IGNORE_TERM", "1");
+        TunnelSupervisor supervisor(seams());
+        QVERIFY(startOn(supervisor).ok);
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        syncWait(supervisor.stop());
+        QVERIFY(stopwatch.elapsed() >= 350); // the grace period ran out
+        QVERIFY(stopwatch.elapsed() < 2000);
+        verifyNothingLeft();
+    }
+
+    void trafficStreamReportsSamples()
+    {
+        QTemporaryDir scripts;
+        const QString file = scripts.filePath(QStringLiteral("traffic"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(
+            "{\"up\":1024.7,\"down\":2048}\n\n{\"up\":\"x\",\"down\":5}\nnot json\n[1,2]\n{\"down\":7}\n");
+        out.close();
+        qputenv("FAKE_SING_BOX_TRAFFIC_FILE", file.toUtf8());
+        qputenv("FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "15");
+
+        TunnelSupervisor supervisor(seams());
+        QList<QPair<qint64, qint64>> samples;
+        QVERIFY(startOn(supervisor, 0, [&](qint64 down, qint64 up) { samples.append({down, up}); }).ok);
+        // The stand-in only answers with the per-start secret, so samples prove it was sent.
+        QTRY_VERIFY_WITH_TIMEOUT(samples.size() >= 3, 3000); // two scripted, then counted ones
+        QCOMPARE(samples[0], (QPair<qint64, qint64>(2048, 1024)));
+        QCOMPARE(samples[1], (QPair<qint64, qint64>(7, 0)));
+
+        syncWait(supervisor.stop());
+        const qsizetype seen = samples.size();
+        QTest::qWait(100);
+        QCOMPARE(samples.size(), seen); // no sample after stop
+        verifyNothingLeft();
+    }
+
+    void trafficLineParsing_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<qint64>("down");
+        QTest::addColumn<qint64>("up");
+        QTest::addRow("real up truncated")
+            << QByteArray(R"({"up":1024.7,"down":2048})") << true << qint64(2048) << qint64(1024);
+        QTest::addRow("missing member is 0") << QByteArray(R"({"up":5})") << true << qint64(0) << qint64(5);
+        QTest::addRow("padded") << QByteArray("  {\"up\":1,\"down\":2}\r") << true << qint64(2) << qint64(1);
+        QTest::addRow("text up") << QByteArray(R"({"up":"1","down":2})") << false << qint64(0) << qint64(0);
+        QTest::addRow("null down") << QByteArray(R"({"up":1,"down":null})") << false << qint64(0)
+                                   << qint64(0);
+        QTest::addRow("array") << QByteArray("[1,2]") << false << qint64(0) << qint64(0);
+        QTest::addRow("blank") << QByteArray("   ") << false << qint64(0) << qint64(0);
+        QTest::addRow("broken") << QByteArray(R"({"up":)") << false << qint64(0) << qint64(0);
+        QTest::addRow("huge real") << QByteArray(R"({"up":1e300,"down":1})") << false << qint64(0)
+                                   << qint64(0);
+    }
+
+    void trafficLineParsing()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, taken);
+        const auto sample = TunnelSupervisor::parseTrafficLine(line);
+        QCOMPARE(sample.has_value(), taken);
+        if (taken) {
+            QFETCH(qint64, down);
+            QFETCH(qint64, up);
+            QCOMPARE(sample->first, down);
+            QCOMPARE(sample->second, up);
+        }
+    }
+
+    void probeOutcomes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("hits");
+        QTest::addRow("204") << 204 << true << "" << 1;
+        QTest::addRow("302 counts") << 302 << true << "" << 1;
+        QTest::addRow("407, second probe tried") << 407 << false << "HTTP 407" << 2;
+        QTest::addRow("502, second probe tried") << 502 << false << "HTTP 502" << 2;
+    }
+
+    void probeOutcomes()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        QFETCH(int, hits);
+        StatusServer proxy(status); // answers the proxied probes itself
+        TunnelSupervisor supervisor(seams());
+        const ProxyVerification v = syncWait(supervisor.verifyProxyTunnel(proxy.serverPort()));
+        QCOMPARE(v.ok, ok);
+        QCOMPARE(v.error, error);
+        QCOMPARE(proxy.hits, hits);
+        QVERIFY(proxy.lastRequest.startsWith("GET " + m_probe->url().toUtf8() + " HTTP/1.1"));
+        if (ok)
+            QVERIFY(v.latencyMs >= 12 && v.latencyMs <= 9999);
+        else
+            QCOMPARE(v.latencyMs, 0);
+    }
+
+    void probeFailureKinds()
+    {
+        TunnelSupervisor supervisor(seams());
+        // Nothing listens: the system's refusal text.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const int deadPort = closed.serverPort();
+        closed.close();
+        const ProxyVerification refused = syncWait(supervisor.verifyProxyTunnel(deadPort));
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.error.contains(QStringLiteral("refused"), Qt::CaseInsensitive),
+                 qPrintable(refused.error));
+
+        // The HTTPS probe meets a server that speaks no TLS; the plain one then succeeds.
+        DeploymentSettings settings = DeploymentSettings::current();
+        const DeploymentSettings saved = settings;
+        settings.probeHttpsUrl = m_probe->url(QStringLiteral("https"));
+        DeploymentSettings::setCurrent(settings);
+        qputenv("FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "1000");
+        const TunnelStartResult result = startOn(supervisor);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        settings.probeHttpUrl = m_probe->url(QStringLiteral("https"));
+        DeploymentSettings::setCurrent(settings);
+        const ProxyVerification tls = syncWait(supervisor.verifyProxyTunnel(result.port));
+        DeploymentSettings::setCurrent(saved);
+        QCOMPARE(tls.error, QStringLiteral("TLS 握手失败"));
+        syncWait(supervisor.stop());
+        verifyNothingLeft();
+    }
+
+    void tcpLatency()
+    {
+        TunnelSupervisor supervisor(seams());
+        QTcpServer open;
+        QVERIFY(open.listen(QHostAddress::LocalHost, 0));
+        const int fast =
+            syncWait(supervisor.measureTcpLatency(QStringLiteral("127.0.0.1"), open.serverPort()));
+        QCOMPARE(fast, 8); // a loopback connect takes well under 8 ms
+        const int port = open.serverPort();
+        open.close();
+        QCOMPARE(syncWait(supervisor.measureTcpLatency(QStringLiteral("127.0.0.1"), port)), 999);
+        QCOMPARE(syncWait(supervisor.measureTcpLatency(QStringLiteral("name.invalid"), 443)), 999);
+        QCOMPARE(syncWait(supervisor.measureTcpLatency(QString(), 443)), 999);
+    }
+
+    void restoreRefusesTheTunnelsOwnPort()
+    {
+        // The previous proxy recorded by an earlier run points at the port this tunnel now uses: stop
+        // must switch the proxy off rather than point it at a port that is about to die.
+        QTemporaryDir regDir;
+        const QString state = regDir.filePath(QStringLiteral("reg.json"));
+        qputenv("FAKE_REG_STATE", state.toUtf8());
+        TunnelSeams s = seams();
+        auto reg = std::make_shared<RegSystemProxy>(std::make_shared<ProcessCommandRunner>(),
+                                                    QStringLiteral(FAKE_REG));
+        s.systemProxy = reg;
+        TunnelSupervisor supervisor(s);
+        QTcpServer reserve;
+        QVERIFY(reserve.listen(QHostAddress::LocalHost, 0));
+        const int port = reserve.serverPort();
+        reserve.close();
+        QFile file(state);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral(
+                R"({"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings":)"
+                R"({"ProxyEnable":{"type":"REG_DWORD","data":"1"},)"
+                R"("ProxyServer":{"type":"REG_SZ","data":"127.0.0.1:%1"}}})")
+                .arg(port)
+                .toUtf8());
+        file.close();
+        QVERIFY(startOn(supervisor, port).ok);
+        QVERIFY(supervisor.proxyApplied());
+        syncWait(supervisor.stop());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject values =
+            QJsonDocument::fromJson(file.readAll())
+                .object()
+                .value(QStringLiteral(
+                    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"))
+                .toObject();
+        QCOMPARE(
+            values.value(QStringLiteral("ProxyEnable")).toObject().value(QStringLiteral("data")).toString(),
+            QStringLiteral("0"));
+        verifyNothingLeft();
+    }
+
+    void terminalEscapes_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("plain");
+        QTest::addRow("colour") << "\x1b[31mFATAL\x1b[0m[0000] x"
+                                << "FATAL[0000] x";
+        QTest::addRow("bold and 256 colours") << "\x1b[1;38;5;196mE\x1b[m"
+                                              << "E";
+        QTest::addRow("window title") << "\x1b]0;title\x07text"
+                                      << "text";
+        QTest::addRow("lone escape at end") << "text\x1b"
+                                            << "text";
+        QTest::addRow("plain stays") << "路由 [0000] ok"
+                                     << "路由 [0000] ok";
+    }
+
+    void terminalEscapes()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, plain);
+        QCOMPARE(stripTerminalEscapes(raw), plain);
+    }
+
+    void profileFiles()
+    {
+        QTemporaryDir dir;
+        const QString conf = dir.filePath(QStringLiteral("office.conf"));
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("client\nremote 东京 1194\n");
+        file.close();
+        const auto chosen = TunnelSupervisor::readOvpnFile(conf);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->name, QStringLiteral("office.conf"));
+        QCOMPARE(chosen->content, QStringLiteral("client\nremote 东京 1194\n"));
+        QCOMPARE(TunnelSupervisor::readOvpnFile(QUrl::fromLocalFile(conf).toString())->name,
+                 QStringLiteral("office.conf"));
+
+        const QString bad = dir.filePath(QStringLiteral("bad.ovpn"));
+        QFile badFile(bad);
+        QVERIFY(badFile.open(QIODevice::WriteOnly));
+        badFile.write("client\n\xff\xfe\n");
+        badFile.close();
+        QVERIFY(!TunnelSupervisor::readOvpnFile(bad));
+        QVERIFY(!TunnelSupervisor::readOvpnFile(dir.filePath(QStringLiteral("missing.ovpn"))));
+        QVERIFY(!TunnelSupervisor::readOvpnFile(dir.path()));
+        QVERIFY(!TunnelSupervisor::readOvpnFile(QString()));
+        QVERIFY(!syncWait(TunnelSupervisor(seams()).detectAndroidTv()));
+    }
+};
+
+QTEST_GUILESS_MAIN(SupervisorTest)
+#include "supervisor_test.moc"
