@@ -281,6 +281,9 @@ private:
     static void replaceTimer(std::unique_ptr<QTimer>& slot, QObject* owner, int intervalMs, bool singleShot,
                              std::function<void()> onTick);
 
+    // Tests put the controller into the states the screens draw.
+    friend class TarnControllerTestAccess;
+
     ControllerTimings m_timings;
 
     // Fields in the order of the state table.

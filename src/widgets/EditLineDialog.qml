@@ -1,0 +1,115 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Tarnvale
+
+// The edit dialog: a line's name and note; protocol, address and credential summary are shown read-only.
+// Saving with a blank name does nothing. The dialog destroys itself when it closes.
+Popup {
+    id: dialog
+    objectName: "editDialog"
+
+    required property var controller
+    required property var line
+    property var showToast: function (text) {}
+
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(400, (parent ? parent.width : 400) - 32)
+    modal: true
+    focus: true
+    padding: 24
+    closePolicy: Popup.CloseOnEscape
+
+    background: Rectangle {
+        color: TarnTokens.white
+        radius: 14
+        border.width: 1
+        border.color: TarnTokens.divider
+    }
+
+    onClosed: destroy()
+
+    function escaped(text: string): string {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+    }
+    function figure(text: string): string {
+        return "<font face=\"" + TarnTokens.monoFamily + "\">" + escaped(text) + "</font>";
+    }
+    function save() {
+        const name = nameField.text.trim();
+        if (name === "")
+            return;
+        const ctl = controller, toast = showToast;
+        ctl.updateLineMeta(line.id, name, noteField.text.trim());
+        close();
+        toast("线路信息已保存");
+    }
+
+    contentItem: Column {
+        spacing: 14
+
+        Text {
+            text: "编辑线路信息"
+            font: TarnTokens.font(16, 600)
+            color: TarnTokens.text
+        }
+        TarnTextField {
+            id: nameField
+            objectName: "nameField"
+            width: parent.width
+            label: "线路名称"
+            text: dialog.line.name
+        }
+        TarnTextField {
+            id: noteField
+            objectName: "noteField"
+            width: parent.width
+            label: "简短用途备注"
+            text: dialog.line.note
+        }
+        Rectangle {
+            width: parent.width
+            height: info.implicitHeight + 20
+            radius: 8
+            color: TarnTokens.track
+            Text {
+                id: info
+                objectName: "infoText"
+                x: 10
+                y: 10
+                width: parent.width - 20
+                wrapMode: Text.Wrap
+                textFormat: Text.StyledText
+                text: "协议：" + dialog.figure(dialog.line.protocol)
+                      + " · 地址：" + dialog.figure(dialog.line.host + ":" + dialog.line.port)
+                      + " · 摘要：" + dialog.figure(dialog.line.credentialMask)
+                font: TarnTokens.font(11.5, 400)
+                color: TarnTokens.textSecondary
+            }
+        }
+        Row {
+            width: parent.width
+            spacing: 10
+            TarnButton {
+                objectName: "saveButton"
+                width: parent.width - cancelButton.width - 10
+                label: "保存修改"
+                variant: "primary"
+                height: 38
+                insets: 16
+                onTap: function () { dialog.save(); }
+            }
+            TarnButton {
+                id: cancelButton
+                objectName: "cancelButton"
+                label: "取消"
+                variant: "secondary"
+                height: 38
+                insets: 16
+                onTap: function () { dialog.close(); }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tarnvale
+
+// A text that acts as a link: hand pointer, a faint tint under the pointer, a small touch area.
+Item {
+    id: link
+
+    property string text
+    property color color: TarnTokens.accent
+    property real size: 12.5
+    property int weight: 500
+    property real padH: 0
+    property real padV: 0
+
+    signal tapped()
+
+    implicitWidth: label.implicitWidth + 2 * padH
+    implicitHeight: label.implicitHeight + 2 * padV
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 5
+        color: area.containsMouse ? TarnTokens.hoverTint : "transparent"
+    }
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: link.text
+        font: TarnTokens.font(link.size, link.weight)
+        color: link.color
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: link.tapped()
+    }
+}
