@@ -133,7 +133,7 @@ int main(int argc, char* argv[])
             const ordered_json route = RoutingRulesEngine::compileSingBoxRoute(
                 true, rules, QStringLiteral("proxy"), QStringLiteral("proxy-x"), in.groups,
                 QStringLiteral("rule"));
-            g_sink = g_sink + route.dump(2).size();
+            g_sink = g_sink + route.at("rules").size();
         }
     });
     const ordered_json route = RoutingRulesEngine::compileSingBoxRoute(

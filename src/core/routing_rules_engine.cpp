@@ -44,15 +44,15 @@ QString withoutLeadingDot(QString text)
     return text;
 }
 
-// Adds the verdict of an action to a copy of the match and appends it.
-void pushTo(ordered_json& rules, ordered_json match, const QString& action, const QString& proxyTag)
+// Adds the verdict of an action to the match and appends it.
+void pushTo(ordered_json& rules, ordered_json match, const QString& action, const std::string& proxyTag)
 {
     if (action == u"reject")
         match["action"] = "reject";
     else if (action == u"direct")
         match["outbound"] = "direct";
     else
-        match["outbound"] = utf8(proxyTag);
+        match["outbound"] = proxyTag;
     rules.push_back(std::move(match));
 }
 
@@ -61,12 +61,33 @@ ordered_json privateRule()
     return ordered_json{{"ip_is_private", true}, {"outbound", "direct"}};
 }
 
-ordered_json textArray(const QStringList& list)
+// One match member built in place: a braced JSON literal would copy the nested list once more.
+ordered_json matchOf(const char* key, ordered_json list)
 {
-    ordered_json out = ordered_json::array();
-    for (const QString& text : list)
-        out.push_back(utf8(text));
-    return out;
+    ordered_json match = ordered_json::object();
+    match.emplace(key, std::move(list));
+    return match;
+}
+
+ordered_json oneText(const QString& text)
+{
+    ordered_json list = ordered_json::array();
+    list.push_back(utf8(text));
+    return list;
+}
+
+// A group's entries trimmed, with one leading "." removed when `stripDot`, empty ones dropped.
+ordered_json cleanedList(const QStringList& entries, bool stripDot)
+{
+    ordered_json list = ordered_json::array();
+    for (const QString& entry : entries) {
+        QStringView value = QStringView(entry).trimmed();
+        if (stripDot && value.startsWith(u'.'))
+            value = value.mid(1);
+        if (!value.isEmpty())
+            list.push_back(value.toUtf8().toStdString());
+    }
+    return list;
 }
 
 struct GroupRow
@@ -157,10 +178,11 @@ ordered_json RoutingRulesEngine::compileSingBoxRoute(bool autoDetectInterface,
                                                      const QList<RuleGroupConfig>& groups,
                                                      const QString& routeMode)
 {
+    const std::string tag = utf8(proxyTag);
     ordered_json route = ordered_json::object();
     if (routeMode == u"global") {
         route["rules"] = ordered_json::array({privateRule()});
-        route["final"] = utf8(proxyTag);
+        route["final"] = tag;
         if (autoDetectInterface)
             route["auto_detect_interface"] = true;
         return route;
@@ -173,58 +195,47 @@ ordered_json RoutingRulesEngine::compileSingBoxRoute(bool autoDetectInterface,
         if (pattern.isEmpty())
             continue;
         if (rule.type == u"DOMAIN-SUFFIX") {
-            pushTo(domainRules, {{"domain_suffix", {utf8(withoutLeadingDot(pattern))}}}, rule.action,
-                   proxyTag);
+            pushTo(domainRules, matchOf("domain_suffix", oneText(withoutLeadingDot(pattern))), rule.action,
+                   tag);
         } else if (rule.type == u"DOMAIN-KEYWORD") {
-            pushTo(domainRules, {{"domain_keyword", {utf8(pattern)}}}, rule.action, proxyTag);
+            pushTo(domainRules, matchOf("domain_keyword", oneText(pattern)), rule.action, tag);
         } else if (rule.type == u"DOMAIN") {
-            pushTo(domainRules, {{"domain", {utf8(pattern)}}}, rule.action, proxyTag);
+            pushTo(domainRules, matchOf("domain", oneText(pattern)), rule.action, tag);
         } else if (rule.type == u"IP-CIDR") {
             if (!pattern.contains(u'/'))
                 pattern += QStringLiteral("/32");
-            pushTo(addressRules, {{"ip_cidr", {utf8(pattern)}}}, rule.action, proxyTag);
+            pushTo(addressRules, matchOf("ip_cidr", oneText(pattern)), rule.action, tag);
         } else if (rule.type == u"PORT") {
             const std::optional<int> port = json_coerce::parseDecimal(pattern);
             if (!port || *port < 1 || *port > 65535)
                 continue;
-            pushTo(domainRules, {{"port", ordered_json::array({*port})}}, rule.action, proxyTag);
+            ordered_json ports = ordered_json::array();
+            ports.push_back(*port);
+            pushTo(domainRules, matchOf("port", std::move(ports)), rule.action, tag);
         }
     }
     addressRules.push_back(privateRule());
 
     for (const RuleGroupConfig* group : enabledByRank(groups)) {
-        QStringList suffixes;
-        for (const QString& entry : group->domainSuffix) {
-            const QString s = withoutLeadingDot(entry.trimmed());
-            if (!s.isEmpty())
-                suffixes.append(s);
-        }
-        QStringList keywords;
-        for (const QString& entry : group->domainKeyword) {
-            if (!entry.trimmed().isEmpty())
-                keywords.append(entry.trimmed());
-        }
-        QStringList ranges;
-        for (const QString& entry : group->ipCidr) {
-            if (!entry.trimmed().isEmpty())
-                ranges.append(entry.trimmed());
-        }
-        if (!suffixes.isEmpty() || !keywords.isEmpty()) {
+        ordered_json suffixes = cleanedList(group->domainSuffix, true);
+        ordered_json keywords = cleanedList(group->domainKeyword, false);
+        ordered_json ranges = cleanedList(group->ipCidr, false);
+        if (!suffixes.empty() || !keywords.empty()) {
             ordered_json match = ordered_json::object();
-            if (!suffixes.isEmpty())
-                match["domain_suffix"] = textArray(suffixes);
-            if (!keywords.isEmpty())
-                match["domain_keyword"] = textArray(keywords);
-            pushTo(domainRules, std::move(match), group->action, proxyTag);
+            if (!suffixes.empty())
+                match.emplace("domain_suffix", std::move(suffixes));
+            if (!keywords.empty())
+                match.emplace("domain_keyword", std::move(keywords));
+            pushTo(domainRules, std::move(match), group->action, tag);
         }
-        if (!ranges.isEmpty())
-            pushTo(addressRules, {{"ip_cidr", textArray(ranges)}}, group->action, proxyTag);
+        if (!ranges.empty())
+            pushTo(addressRules, matchOf("ip_cidr", std::move(ranges)), group->action, tag);
     }
 
     for (auto& rule : addressRules)
         domainRules.push_back(std::move(rule));
     route["rules"] = std::move(domainRules);
-    route["final"] = finalAction == u"direct" ? std::string("direct") : utf8(proxyTag);
+    route["final"] = finalAction == u"direct" ? std::string("direct") : tag;
     if (autoDetectInterface)
         route["auto_detect_interface"] = true;
     return route;
