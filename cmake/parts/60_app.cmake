@@ -57,3 +57,9 @@ qt_add_qml_module(app
 
 tarn_add_test(ui_shell_test LABEL ui SOURCES tests/ui/ui_shell_test.cpp LIBS app Qt6::QuickTest)
 target_compile_definitions(ui_shell_test PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests/ui")
+
+# Renders the shell and every screen of the build to PNG files (scripts/screenshots).
+add_executable(tarnvale-screenshots tools/screenshots/main.cpp)
+target_link_libraries(tarnvale-screenshots PRIVATE app)
+
+tarn_add_test(desktop_channel_test LABEL unit SOURCES tests/unit/desktop_channel_test.cpp)
