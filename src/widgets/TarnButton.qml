@@ -41,7 +41,6 @@ Rectangle {
             id: iconGlyph
             objectName: "buttonIcon"
             visible: button.icon.length > 0
-            width: visible ? implicitWidth : 0
             anchors.verticalCenter: parent.verticalCenter
             name: button.icon
             size: 15
