@@ -15,3 +15,8 @@ add_dependencies(supervisor_test fake-sing-box fake-reg)
 tarn_add_test(system_proxy_test LABEL integration SOURCES tests/integration/system_proxy_test.cpp)
 target_compile_definitions(system_proxy_test PRIVATE FAKE_REG="$<TARGET_FILE:fake-reg>")
 add_dependencies(system_proxy_test fake-reg)
+
+# The supervisor with the real core against a loopback exit server for each protocol.
+tarn_add_test(supervisor_e2e_test LABEL e2e SOURCES tests/e2e/supervisor_e2e_test.cpp)
+target_compile_definitions(supervisor_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
+add_dependencies(supervisor_e2e_test tarnvale-demo-exit)

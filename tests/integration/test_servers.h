@@ -4,8 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-// Answers every HTTP request with one status and no body; a TLS hello gets a plain-text answer, which
-// makes the client's handshake fail.
+// Answers every HTTP request with one status and no body, except ".../big", which gets bigSize bytes; a
+// TLS hello gets a plain-text answer, which makes the client's handshake fail.
 class StatusServer : public QTcpServer
 {
 public:
@@ -27,6 +27,16 @@ public:
                     ++hits;
                     lastRequest = head;
                     head.clear();
+                    const QByteArray target =
+                        lastRequest.left(lastRequest.indexOf("\r\n")).split(' ').value(1);
+                    if (target.endsWith("/big")) {
+                        ++bigHits;
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bigSize) +
+                                      "\r\nConnection: close\r\n\r\n");
+                        socket->write(QByteArray(bigSize, 'x'));
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     socket->write("HTTP/1.1 " + QByteArray::number(m_status) +
                                   " Scripted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                     socket->disconnectFromHost();
@@ -46,6 +56,8 @@ public:
     }
 
     int hits = 0;
+    int bigHits = 0;
+    int bigSize = 4 << 20;
     QByteArray lastRequest;
 
 private:
