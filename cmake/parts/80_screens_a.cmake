@@ -4,4 +4,6 @@ tarn_add_test(ui_connect_lines_test LABEL ui
   LIBS app Qt6::QuickTest)
 target_compile_definitions(ui_connect_lines_test PRIVATE
   QUICK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests/ui/connect_lines/connect_lines_cases.qml"
-  UI_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/ui/data")
+  UI_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/ui/data"
+  FAKE_SING_BOX="$<TARGET_FILE:fake-sing-box>")
+add_dependencies(ui_connect_lines_test fake-sing-box)

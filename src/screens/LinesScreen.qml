@@ -24,6 +24,10 @@ Item {
     readonly property string entryId: controller.bridge.enabled
                                       ? controller.findLineQml(controller.bridge.entryId).id : ""
 
+    // Stands in for a row whose line has just gone, until the rows are rebuilt.
+    readonly property var noLine: ({ id: "", name: "", note: "", protocol: "", host: "", port: 0, pingMs: 0,
+                                     warning: "", credentialMask: "", isOvpn: false })
+
     readonly property var tabs: [
         { key: "all", label: "全部" },
         { key: "AnyTLS", label: "AnyTLS" },
@@ -101,6 +105,7 @@ Item {
 
         Column {
             id: body
+            objectName: "linesBody"
             x: screen.compact ? 16 : 36
             y: screen.compact ? 14 : 28
             width: page.width - 2 * x
@@ -220,20 +225,23 @@ Item {
             Rectangle { width: body.width; height: 1; color: TarnTokens.divider }
             Item { width: 1; height: 8 }
 
+            // Rows are bound by position, so a change notification (the clock ticks every second while
+            // connected) updates them in place instead of building every row again under the pointer.
             Repeater {
                 objectName: "lineRows"
-                model: screen.filteredLines
+                model: screen.filteredLines.length
                 delegate: LinesLineRow {
-                    required property var modelData
-                    objectName: "lineRow_" + modelData.id
+                    required property int index
+                    readonly property var entry: screen.filteredLines[index] ?? screen.noLine
+                    objectName: "lineRow_" + entry.id
                     width: body.width
-                    line: modelData
+                    line: entry
                     compact: screen.compact
                     connected: screen.connected
-                    isExit: modelData.id === screen.exitId
-                    isEntry: screen.entryId !== "" && modelData.id === screen.entryId
-                    onConnectRequested: screen.connectToLine(modelData.id, modelData.name)
-                    onEditRequested: screen.showTarnEditLineDialog(modelData)
+                    isExit: entry.id === screen.exitId
+                    isEntry: screen.entryId !== "" && entry.id === screen.entryId
+                    onConnectRequested: screen.connectToLine(entry.id, entry.name)
+                    onEditRequested: screen.showTarnEditLineDialog(entry)
                 }
             }
 

@@ -14,6 +14,9 @@ Column {
     // Empty when the bridge is off.
     required property string entryId
 
+    // Stands in for a row whose line has just gone, until the rows are rebuilt.
+    readonly property var noLine: ({ id: "", name: "", note: "", protocol: "", pingMs: 0, warning: "" })
+
     signal connectRequested(string id, string name)
     signal showAllRequested()
 
@@ -46,23 +49,25 @@ Column {
 
     Item { width: 1; height: 8 }
 
+    // Rows are bound by position, so the notification of every clock tick updates them in place
+    // instead of building every row again under the pointer.
     Repeater {
-        model: table.lines
+        model: table.lines.length
 
         delegate: Item {
             id: row
 
-            required property var modelData
             required property int index
+            readonly property var line: table.lines[index] ?? table.noLine
 
-            readonly property bool isExit: modelData.id === table.exitId
-            readonly property bool isEntry: table.entryId !== "" && modelData.id === table.entryId
+            readonly property bool isExit: line.id === table.exitId
+            readonly property bool isEntry: table.entryId !== "" && line.id === table.entryId
             readonly property bool highlighted: table.connected && (isExit || isEntry)
-            readonly property bool hasWarning: modelData.warning !== ""
+            readonly property bool hasWarning: line.warning !== ""
             // Shares of the width left after the fixed ping (66), gap (12) and action (54) columns.
             readonly property real shareUnit: (width - 20 - 66 - 12 - 54) / (table.compact ? 5 : 10)
 
-            objectName: "lineRow_" + modelData.id
+            objectName: "lineRow_" + line.id
             width: table.width
             height: content.height + 22
 
@@ -95,7 +100,7 @@ Column {
 
                     Text {
                         width: parent.width
-                        text: row.modelData.name
+                        text: row.line.name
                         font: TarnTokens.font(13.5, 500)
                         color: TarnTokens.text
                         elide: Text.ElideRight
@@ -105,9 +110,9 @@ Column {
                         objectName: "rowDetail"
                         width: parent.width
                         text: table.compact
-                              ? row.modelData.note + " · " + row.modelData.protocol
-                                + (row.hasWarning ? " · " + row.modelData.warning : "")
-                              : row.modelData.note
+                              ? row.line.note + " · " + row.line.protocol
+                                + (row.hasWarning ? " · " + row.line.warning : "")
+                              : row.line.note
                         font: TarnTokens.font(12, 400)
                         color: table.compact && row.hasWarning ? TarnTokens.amber : TarnTokens.textSecondary
                         elide: Text.ElideRight
@@ -120,7 +125,7 @@ Column {
                     x: row.shareUnit * 5
                     width: row.shareUnit * 2
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.modelData.protocol
+                    text: row.line.protocol
                     font: TarnTokens.font(12.5, 400)
                     color: TarnTokens.textSecondary
                     elide: Text.ElideRight
@@ -134,7 +139,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     text: table.connected && row.isExit ? "当前出口"
                         : table.connected && row.isEntry ? "中转加速"
-                        : row.hasWarning ? row.modelData.warning
+                        : row.hasWarning ? row.line.warning
                         : "就绪"
                     color: (table.connected && (row.isExit || row.isEntry)) ? TarnTokens.accent
                          : row.hasWarning ? TarnTokens.amber
@@ -159,9 +164,9 @@ Column {
                     Text {
                         id: ping
                         objectName: "rowPing"
-                        text: row.modelData.pingMs
+                        text: row.line.pingMs
                         font: TarnTokens.mono(12.5, 400)
-                        color: row.modelData.pingMs >= 500 ? TarnTokens.amber : TarnTokens.text
+                        color: row.line.pingMs >= 500 ? TarnTokens.amber : TarnTokens.text
                     }
                 }
 
@@ -187,7 +192,7 @@ Column {
                         padH: 4
                         padV: 2
                         text: "连接"
-                        onTapped: table.connectRequested(row.modelData.id, row.modelData.name)
+                        onTapped: table.connectRequested(row.line.id, row.line.name)
                     }
                 }
             }

@@ -3,6 +3,7 @@
 // test needs.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QQmlContext>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "../integration/test_servers.h"
 #include "controller_test_access.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
@@ -68,9 +70,20 @@ public:
         seams.openVpnCandidates = QStringList{};
         seams.systemProxy = std::make_shared<UntouchedSystemProxy>();
         auto supervisor = std::make_unique<TunnelSupervisor>(seams);
-        m_controllers.push_back(std::make_unique<TarnController>(ControllerTimings{}, std::move(supervisor)));
-        QQmlEngine::setObjectOwnership(m_controllers.back().get(), QQmlEngine::CppOwnership);
-        return m_controllers.back().get();
+        return keep(std::make_unique<TarnController>(ControllerTimings{}, std::move(supervisor)));
+    }
+    // The same, but its supervisor runs the stand-in core; probes go to a loopback endpoint.
+    Q_INVOKABLE QObject* newControllerWithCore()
+    {
+        if (!QFileInfo::exists(m_coreDir.filePath(QStringLiteral("sing-box"))))
+            QFile::link(QStringLiteral(FAKE_SING_BOX), m_coreDir.filePath(QStringLiteral("sing-box")));
+        TunnelSeams seams;
+        seams.executableDir = m_coreDir.path();
+        seams.searchPath = QStringList{};
+        seams.openVpnCandidates = QStringList{};
+        seams.systemProxy = std::make_shared<UntouchedSystemProxy>();
+        auto supervisor = std::make_unique<TunnelSupervisor>(seams);
+        return keep(std::make_unique<TarnController>(ControllerTimings{}, std::move(supervisor)));
     }
 
     // Replaces the lines with records given as plain objects (the JSON form of a line).
@@ -188,7 +201,15 @@ public:
     }
 
 private:
+    QObject* keep(std::unique_ptr<TarnController> controller)
+    {
+        QQmlEngine::setObjectOwnership(controller.get(), QQmlEngine::CppOwnership);
+        m_controllers.push_back(std::move(controller));
+        return m_controllers.back().get();
+    }
+
     QTemporaryDir m_emptyDir;
+    QTemporaryDir m_coreDir;
     std::vector<std::unique_ptr<TarnController>> m_controllers;
     std::vector<std::unique_ptr<QTcpServer>> m_servers;
 };
@@ -205,7 +226,13 @@ public slots:
             DeploymentSettings::loadFile(QCoreApplication::applicationDirPath() + "/tarnvale.json");
         if (!loaded.error.isEmpty())
             qFatal("deployment settings: %s", qPrintable(loaded.error));
-        DeploymentSettings::setCurrent(loaded.settings);
+        // Connectivity probes stay on this machine. (Sockets need the application, so the endpoint is
+        // made here rather than with this object.)
+        m_probe = std::make_unique<StatusServer>(204);
+        DeploymentSettings settings = loaded.settings;
+        settings.probeHttpsUrl = m_probe->url();
+        settings.probeHttpUrl = m_probe->url();
+        DeploymentSettings::setCurrent(settings);
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
@@ -214,6 +241,7 @@ public slots:
     }
 
 private:
+    std::unique_ptr<StatusServer> m_probe;
     ScreenFixture m_fixture;
 };
 

@@ -392,4 +392,15 @@ TestCase {
         compare(screen.controller.state, TunnelStates.TunnelState.disconnected);
         compare(child(child(hero(screen), "mainButton"), "buttonLabel").text, "一键连接");
     }
+
+    // The clock notifies every second while connected; rows must stay the same objects under the
+    // pointer, not be built again.
+    function test_rowsSurviveClockTicks() {
+        const screen = makeScreen(1000, ctl => fixture.setState(ctl, "connected"));
+        const before = row(screen, "t_hy2");
+        fixture.setClock(screen.controller, 1);
+        fixture.setClock(screen.controller, 2);
+        verify(row(screen, "t_hy2") === before);
+        compare(child(screen, "clockText").text, "00:00:02");
+    }
 }

@@ -17,8 +17,8 @@ TestCase {
         LinesScreen {}
     }
 
-    function makeScreen(width: int, setup): var {
-        const ctl = fixture.newController();
+    function makeScreen(width: int, setup, controller): var {
+        const ctl = controller ?? fixture.newController();
         fixture.setLines(ctl, testLines.standard());
         fixture.setBridge(ctl, false, "", "t_any", false);
         if (setup)
@@ -381,5 +381,48 @@ TestCase {
         tryVerify(() => tc.toasts.length === 1, 10000, "one toast after the connect finished");
         verify(tc.toasts[0] !== "");
         compare(tc.toasts[0], screen.controller.lastMessage);
+    }
+
+    // The whole path: a share link imported through the dialog, then connected from its row through the
+    // stand-in core.
+    function test_importedLineConnectsThroughTheCore() {
+        const screen = makeScreen(1000, null, fixture.newControllerWithCore());
+        const ctl = screen.controller;
+        fixture.setBridge(ctl, false, "", "t_any", false);
+        const dialog = openImportDialog(screen);
+        setPaste(dialog, "trojan://loopback-secret@127.0.0.1:443?sni=test.local&allowInsecure=1#Loopback");
+        child(dialog, "noteField").text = " 本地回环 ";
+        mouseClick(child(dialog, "importNowButton"));
+        compare(tc.toasts, ["线路已导入"]);
+        const line = ctl.lines[0];
+        compare(line.name, "本地回环");
+        // The list grew: let the rows take their places before tapping one.
+        waitForItemPolished(child(screen, "linesBody"));
+
+        mouseClick(child(child(screen, "lineRow_" + line.id), "rowConnect"));
+        tryVerify(() => tc.toasts.length === 2, 20000, "a toast once the connect finished");
+        compare(ctl.state, TunnelStates.TunnelState.connected, ctl.lastMessage);
+        verify(ctl.connectLatencyMs > 0);
+        compare(tc.toasts[1], "已连接至 本地回环（" + ctl.connectLatencyMs + "ms）");
+        const row = child(screen, "lineRow_" + line.id);
+        compare(child(row, "rowInUse").visible, true);
+        verify(Qt.colorEqual(child(row, "rowBackground").color, "#160F766E"));
+
+        let done = false;
+        ctl.disconnectQml().then(() => { done = true; });
+        tryVerify(() => done, 10000, "disconnected");
+        compare(ctl.state, TunnelStates.TunnelState.disconnected);
+        compare(child(child(screen, "lineRow_" + line.id), "rowConnect").visible, true);
+    }
+
+    function test_rowsSurviveClockTicks() {
+        const screen = makeScreen(1000, ctl => fixture.setState(ctl, "connected"));
+        const before = child(screen, "lineRow_t_hy2");
+        fixture.setClock(screen.controller, 1);
+        verify(child(screen, "lineRow_t_hy2") === before);
+        // A ping measured meanwhile still reaches the row.
+        fixture.setPing(screen.controller, "t_hy2", 77);
+        verify(child(screen, "lineRow_t_hy2") === before);
+        compare(child(before, "rowPing").text, "77");
     }
 }
