@@ -1,0 +1,201 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tarnvale
+
+// The account tab: plan and usage figures, the update card, the fourteen-day chart and the signed-in
+// devices with a two-step sign-out.
+Item {
+    id: screen
+    objectName: "accountScreen"
+
+    required property TarnController controller
+    required property var showToast
+
+    readonly property bool compact: width < 680
+    readonly property var user: controller.user
+    // The id of the device asking for confirmation, or null; at most one at a time.
+    property var pendingRemoveId: null
+
+    readonly property var figures: [
+        {
+            caption: "已用流量",
+            value: user.usedGb.toFixed(1), unit: " GB",
+            secondary: compact ? "剩余 " + user.remainGb.toFixed(1) + " GB" : "还剩 " + user.remainGb.toFixed(1) + " GB"
+        },
+        {
+            caption: compact ? "套餐总额度" : "套餐总流量",
+            value: user.quotaGb.toFixed(0), unit: " GB", secondary: user.plan
+        },
+        {
+            caption: compact ? "在线设备" : "已登录设备",
+            value: controller.devices.length + " / " + user.deviceLimit, unit: " 台",
+            secondary: compact ? "支持多端同时在线" : "支持电脑、手机与电视同时在线"
+        },
+        {
+            caption: compact ? "有效期至" : "到期时间",
+            value: user.expiresAt, unit: "", secondary: user.email
+        }
+    ]
+
+    function syncQuota() {
+        controller.trySyncFromServerQml(user.email).then(() => {
+            screen.showToast("已同步最新账户与分流策略");
+        });
+    }
+
+    function confirmRemove(deviceId) {
+        controller.removeDevice(deviceId);
+        pendingRemoveId = null;
+        showToast("已下线该设备");
+    }
+
+    Flickable {
+        id: page
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + column.y + (screen.compact ? 24 : 32)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: screen.compact ? 16 : 36
+            y: screen.compact ? 14 : 28
+            width: page.width - (screen.compact ? 32 : 72)
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    text: "我的账号"
+                    font: TarnTokens.font(20, 600)
+                    color: TarnTokens.text
+                    elide: Text.ElideRight
+                }
+                TarnButton {
+                    objectName: "tvPreview"
+                    visible: !screen.compact
+                    label: "预览 TV 遥控器界面"
+                    variant: "secondary"
+                    implicitHeight: 34
+                    icon: "tv"
+                    onTap: () => screen.controller.setTvMode(true)
+                }
+                TarnButton {
+                    objectName: "syncQuota"
+                    label: screen.compact ? "同步额度" : "同步最新额度"
+                    variant: "secondary"
+                    implicitHeight: 34
+                    icon: "sync"
+                    onTap: () => screen.syncQuota()
+                }
+            }
+
+            GridLayout {
+                objectName: "figures"
+                Layout.fillWidth: true
+                Layout.topMargin: 20
+                columns: screen.compact ? 2 : 4
+                columnSpacing: 16
+                rowSpacing: 16
+                Repeater {
+                    model: screen.figures
+                    delegate: AccountFigure {
+                        required property var modelData
+                        required property int index
+                        objectName: "figure_" + index
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
+                        caption: modelData.caption
+                        value: modelData.value
+                        unit: modelData.unit
+                        secondary: modelData.secondary
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.topMargin: 20
+                Layout.bottomMargin: 20
+                implicitHeight: 1
+                color: TarnTokens.divider
+            }
+
+            AccountUpdateCard {
+                objectName: "updateCard"
+                Layout.fillWidth: true
+                controller: screen.controller
+                showToast: screen.showToast
+            }
+
+            // Usage chart (fixed figures, not account data).
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                Text {
+                    Layout.fillWidth: true
+                    text: "近 14 天每日流量（GB）"
+                    font: TarnTokens.font(14, 600)
+                    color: TarnTokens.text
+                    elide: Text.ElideRight
+                }
+                Row {
+                    Text {
+                        text: "12/18"
+                        font: TarnTokens.mono(12, 500)
+                        color: TarnTokens.accent
+                    }
+                    Text {
+                        text: " 峰值 · "
+                        font: TarnTokens.font(12, 400)
+                        color: TarnTokens.textSecondary
+                    }
+                    Text {
+                        text: "24.6 GB"
+                        font: TarnTokens.mono(12, 500)
+                        color: TarnTokens.text
+                    }
+                }
+            }
+            TarnSinglePeakChart {
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                values: [8.2, 10.4, 9.1, 13.5, 11.8, 15.2, 12.6, 16.4, 14.1, 17.8, 15.9, 24.6, 18.2, 16.0]
+            }
+
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                Layout.bottomMargin: 4
+                text: "已登录设备"
+                font: TarnTokens.font(14, 600)
+                color: TarnTokens.text
+            }
+            Column {
+                Layout.fillWidth: true
+                Repeater {
+                    model: screen.controller.devices
+                    delegate: AccountDeviceRow {
+                        required property var modelData
+                        required property int index
+                        objectName: "deviceRow_" + index
+                        width: parent.width
+                        device: modelData
+                        compact: screen.compact
+                        pending: screen.pendingRemoveId !== null && screen.pendingRemoveId === modelData.id
+                        onAskRemove: screen.pendingRemoveId = modelData.id
+                        onCancelRemove: screen.pendingRemoveId = null
+                        onConfirmRemove: screen.confirmRemove(modelData.id)
+                    }
+                }
+            }
+        }
+    }
+}

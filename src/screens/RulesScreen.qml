@@ -1,0 +1,297 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tarnvale
+
+// The rules tab: route mode, the rule tester, the built-in groups with their actions, the fallback action
+// and the custom rules. The tester runs when the screen opens and after every change made here.
+Item {
+    id: screen
+    objectName: "rulesScreen"
+
+    required property TarnController controller
+    required property var showToast
+
+    readonly property bool compact: width < 680
+    readonly property var examples: TarnSettings.rulesExampleDomains
+
+    property var expandedGroupIds: ({})
+    property string testAction: "proxy"
+    property string testResult: ""
+
+    function runTest() {
+        const verdict = controller.testRoutingTarget(testField.text);
+        const action = String(verdict.action);
+        const label = action === "direct" ? "本地直连" : action === "reject" ? "直接拦截" : "走代理 / 桥接出口";
+        testAction = action;
+        testResult = label + " · 命中 " + verdict.reason;
+    }
+
+    function pickMode(mode) {
+        controller.setRouteMode(mode);
+        runTest();
+        showToast(mode === "rule" ? "已切换为：规则模式" : "已切换为：全局模式");
+    }
+
+    function toggleFallback() {
+        const next = controller.finalAction === "proxy" ? "direct" : "proxy";
+        controller.setFinalFallbackAction(next);
+        runTest();
+        showToast(next === "proxy" ? "兜底策略：走代理出口" : "兜底策略：白名单本地直连");
+    }
+
+    function pickGroupAction(group, action) {
+        controller.setRuleGroupAction(group.id, action);
+        runTest();
+        const label = action === "direct" ? "直连" : action === "reject" ? "拦截" : "代理";
+        showToast(group.name + " 已设为：" + label);
+    }
+
+    function toggleGroup(groupId) {
+        const next = Object.assign({}, expandedGroupIds);
+        if (next[groupId])
+            delete next[groupId];
+        else
+            next[groupId] = true;
+        expandedGroupIds = next;
+    }
+
+    function removeRule(rule) {
+        const pattern = rule.pattern;
+        controller.removeCustomRule(rule.id);
+        runTest();
+        showToast("已删除规则 " + pattern);
+    }
+
+    function openAddRule() {
+        addDialog.open();
+    }
+
+    Component.onCompleted: runTest()
+
+    RulesAddDialog {
+        id: addDialog
+        objectName: "addRuleDialog"
+        controller: screen.controller
+        patternExample: screen.examples.patternLabel ?? ""
+        onAdded: {
+            screen.runTest();
+            screen.showToast("自定义规则已添加");
+        }
+    }
+
+    Flickable {
+        id: page
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + column.y + (screen.compact ? 24 : 32)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: screen.compact ? 16 : 36
+            y: screen.compact ? 14 : 28
+            width: page.width - (screen.compact ? 32 : 72)
+            spacing: 0
+
+            // Header.
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    Layout.fillWidth: true
+                    text: "分流规则"
+                    font: TarnTokens.font(20, 600)
+                    color: TarnTokens.text
+                    elide: Text.ElideRight
+                }
+                TarnButton {
+                    objectName: "addRuleHeader"
+                    label: "新增规则"
+                    variant: "primary"
+                    implicitHeight: 36
+                    icon: "add"
+                    onTap: () => screen.openAddRule()
+                }
+            }
+
+            // Mode switch and what the mode does.
+            Flow {
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                spacing: 14
+                TarnSegmentedMode {
+                    objectName: "modeSwitch"
+                    value: screen.controller.routeMode
+                    onChanged: value => screen.pickMode(value)
+                }
+                Text {
+                    objectName: "modeDescription"
+                    width: Math.min(implicitWidth, parent.width)
+                    height: Math.max(implicitHeight, 36)
+                    verticalAlignment: Text.AlignVCenter
+                    text: screen.controller.routeMode === "rule"
+                          ? "国内网站与局域网直连满速，海外 / AI / 4K 流媒体走代理，追踪广告直接拦截"
+                          : "除局域网私有地址保留互通外，本机全部流量 100% 走当前代理或桥接出口"
+                    font: TarnTokens.font(12.5, 400)
+                    color: TarnTokens.textSecondary
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            // Tester.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                spacing: 10
+                TarnTextField {
+                    id: testField
+                    objectName: "testInput"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 38
+                    topPadding: 0
+                    bottomPadding: 0
+                    leftPadding: 36
+                    monospace: true
+                    font: TarnTokens.mono(13, 400)
+                    text: screen.examples.testerStart ?? ""
+                    placeholderText: "输入网址或 IP 测去向，如 " + (screen.examples.hintOverseas ?? "") + " / "
+                                     + (screen.examples.hintDomestic ?? "")
+                    onAccepted: screen.runTest()
+                    TarnIcon {
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "travel_explore"
+                        size: 17
+                        color: TarnTokens.textMuted
+                    }
+                }
+                TarnButton {
+                    objectName: "runTest"
+                    label: "测试去向"
+                    variant: "secondary"
+                    implicitHeight: 38
+                    onTap: () => screen.runTest()
+                }
+            }
+            Text {
+                objectName: "testVerdict"
+                Layout.fillWidth: true
+                Layout.topMargin: 7
+                text: screen.testResult
+                font: TarnTokens.font(12, 500)
+                color: screen.testAction === "reject" ? "#FFB45309"
+                     : screen.testAction === "direct" ? TarnTokens.textSecondary : TarnTokens.text
+                wrapMode: Text.Wrap
+            }
+
+            // Rule groups.
+            GridLayout {
+                id: groupHeader
+                Layout.fillWidth: true
+                Layout.topMargin: 22
+                columns: groupTitle.implicitWidth + fallbackRow.implicitWidth + 12 <= width ? 2 : 1
+                columnSpacing: 12
+                rowSpacing: 4
+                Text {
+                    id: groupTitle
+                    objectName: "groupSectionTitle"
+                    Layout.fillWidth: true
+                    text: screen.controller.routeMode === "rule" ? "8 大精细场景规则组"
+                                                                 : "8 大精细场景规则组（切回规则模式即生效）"
+                    font: TarnTokens.font(15, 600)
+                    color: TarnTokens.text
+                    wrapMode: Text.Wrap
+                }
+                Row {
+                    id: fallbackRow
+                    Layout.alignment: groupHeader.columns === 2 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "未命中默认："
+                        font: TarnTokens.font(12.5, 400)
+                        color: TarnTokens.textSecondary
+                    }
+                    TapLink {
+                        objectName: "fallbackLink"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: screen.controller.finalAction === "proxy" ? "走代理出口 ▾" : "走本地直连 ▾"
+                        font: TarnTokens.font(12.5, 500)
+                        color: TarnTokens.accent
+                        radius: 5
+                        onTapped: screen.toggleFallback()
+                    }
+                }
+            }
+            Column {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                Repeater {
+                    model: screen.controller.groups
+                    delegate: RulesGroupRow {
+                        required property var modelData
+                        objectName: "groupRow_" + modelData.id
+                        width: parent.width
+                        group: modelData
+                        compact: screen.compact
+                        expanded: screen.expandedGroupIds[modelData.id] === true
+                        onToggleDetails: screen.toggleGroup(modelData.id)
+                        onActionPicked: action => screen.pickGroupAction(modelData, action)
+                    }
+                }
+            }
+
+            // Custom rules.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                Flow {
+                    Layout.fillWidth: true
+                    Text {
+                        text: "自定义精确规则（"
+                        font: TarnTokens.font(15, 600)
+                        color: TarnTokens.text
+                    }
+                    Text {
+                        objectName: "customRuleCount"
+                        text: String(screen.controller.customRules.length)
+                        font: TarnTokens.mono(14.5, 600)
+                        color: TarnTokens.text
+                        height: parent.children[0].height
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    Text {
+                        text: " 条 · 最高优先级）"
+                        font: TarnTokens.font(15, 600)
+                        color: TarnTokens.text
+                    }
+                }
+                TapLink {
+                    objectName: "addRuleLink"
+                    text: "+ 新增规则"
+                    font: TarnTokens.font(13, 500)
+                    color: TarnTokens.textSecondary
+                    onTapped: screen.openAddRule()
+                }
+            }
+            Column {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                Repeater {
+                    model: screen.controller.customRules
+                    delegate: RulesCustomRow {
+                        required property var modelData
+                        required property int index
+                        objectName: "customRow_" + index
+                        width: parent.width
+                        rule: modelData
+                        compact: screen.compact
+                        onRemoveRequested: screen.removeRule(modelData)
+                    }
+                }
+            }
+        }
+    }
+}

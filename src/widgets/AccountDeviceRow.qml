@@ -1,0 +1,129 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Tarnvale
+
+// One signed-in device: name, system, last seen, and the two-step sign-out of a device that is not this one.
+Item {
+    id: row
+
+    required property var device
+    required property bool compact
+    // This row is the one asking "确认退出".
+    required property bool pending
+    signal askRemove()
+    signal confirmRemove()
+    signal cancelRemove()
+
+    readonly property color seenColor: device.isCurrent ? TarnTokens.accent : TarnTokens.textSecondary
+
+    implicitHeight: (compact ? compactInfo.implicitHeight : 20) + 24 + 1
+
+    component Action: Row {
+        spacing: 12
+        Text {
+            objectName: "currentDevice"
+            visible: row.device.isCurrent
+            text: "本机在线"
+            font: TarnTokens.font(12.5, 500)
+            color: TarnTokens.accent
+        }
+        TapLink {
+            objectName: "confirmRemove"
+            visible: !row.device.isCurrent && row.pending
+            text: "确认退出"
+            font: TarnTokens.font(12.5, 500)
+            color: TarnTokens.error
+            onTapped: row.confirmRemove()
+        }
+        TapLink {
+            objectName: "cancelRemove"
+            visible: !row.device.isCurrent && row.pending
+            text: "取消"
+            font: TarnTokens.font(12.5, 400)
+            color: TarnTokens.textSecondary
+            onTapped: row.cancelRemove()
+        }
+        TapLink {
+            objectName: "askRemove"
+            visible: !row.device.isCurrent && !row.pending
+            text: "退出设备"
+            font: TarnTokens.font(12.5, 400)
+            color: TarnTokens.textSecondary
+            onTapped: row.askRemove()
+        }
+    }
+
+    RowLayout {
+        id: wide
+        // Name, system and last seen share the room left of the action as 3 : 2 : 2.
+        readonly property real share: Math.max(0, width - wideAction.implicitWidth - 3 * spacing) / 7
+        visible: !row.compact
+        anchors.fill: parent
+        anchors.bottomMargin: 1
+        spacing: 12
+        Text {
+            Layout.preferredWidth: 3 * wide.share
+            text: row.device.name
+            font: TarnTokens.font(13.5, 500)
+            color: TarnTokens.text
+            elide: Text.ElideRight
+        }
+        Text {
+            Layout.preferredWidth: 2 * wide.share
+            text: row.device.os
+            font: TarnTokens.font(12.5, 400)
+            color: TarnTokens.textSecondary
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "lastSeen"
+            Layout.preferredWidth: 2 * wide.share
+            text: row.device.lastSeen
+            font: TarnTokens.font(12.5, 400)
+            color: row.seenColor
+            elide: Text.ElideRight
+        }
+        Action { id: wideAction }
+    }
+
+    RowLayout {
+        visible: row.compact
+        anchors.fill: parent
+        anchors.bottomMargin: 1
+        spacing: 12
+        Column {
+            id: compactInfo
+            Layout.fillWidth: true
+            spacing: 3
+            Text {
+                width: parent.width
+                text: row.device.name
+                font: TarnTokens.font(13.5, 500)
+                color: TarnTokens.text
+                elide: Text.ElideRight
+            }
+            Row {
+                width: parent.width
+                Text {
+                    text: row.device.os + " · "
+                    font: TarnTokens.font(12, 400)
+                    color: TarnTokens.textSecondary
+                }
+                Text {
+                    text: row.device.lastSeen
+                    font: TarnTokens.font(12, 400)
+                    color: row.seenColor
+                }
+            }
+        }
+        Action {}
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: TarnTokens.faintBorder
+    }
+}

@@ -1,0 +1,38 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tarnvale
+
+// A tappable text of the rules, bridge and account screens: a label with a hand pointer and a small
+// touch area around it.
+Item {
+    id: link
+
+    property alias text: label.text
+    property alias font: label.font
+    property alias color: label.color
+    property real padding: 4
+    property real radius: 5
+    signal tapped()
+
+    implicitWidth: label.implicitWidth + 2 * padding
+    implicitHeight: label.implicitHeight + 2 * padding
+
+    Rectangle {
+        anchors.fill: parent
+        radius: link.radius
+        color: hover.hovered ? TarnTokens.hoverTint : "transparent"
+    }
+    Text {
+        id: label
+        anchors.centerIn: parent
+        font: TarnTokens.font(12.5, 500)
+        color: TarnTokens.text
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: link.tapped()
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import QtTest
+import Tarnvale
+
+ScreenTestCase {
+    id: test
+    name: "AccountScreen"
+
+    Component {
+        id: accountScreen
+        AccountScreen {}
+    }
+
+    function open(width) {
+        return createScreen(accountScreen, width || 1000, 1200);
+    }
+
+    function figure(screen, index) {
+        const f = item(screen, "figure_" + index);
+        return {
+            caption: f.caption, value: item(f, "figureValue").text,
+            unit: item(f, "figureUnit").visible ? item(f, "figureUnit").text : "",
+            secondary: item(f, "figureSecondary").text
+        };
+    }
+
+    function test_figures_data() {
+        return [
+            { tag: "wide", width: 680, figures: [
+                ["已用流量", "142.8", " GB", "还剩 357.2 GB"],
+                ["套餐总流量", "500", " GB", "Pro 套餐"],
+                ["已登录设备", "3 / 5", " 台", "支持电脑、手机与电视同时在线"],
+                ["到期时间", "2027-12-31", "", "demo@tarnvale.net"]] },
+            { tag: "compact", width: 679, figures: [
+                ["已用流量", "142.8", " GB", "剩余 357.2 GB"],
+                ["套餐总额度", "500", " GB", "Pro 套餐"],
+                ["在线设备", "3 / 5", " 台", "支持多端同时在线"],
+                ["有效期至", "2027-12-31", "", "demo@tarnvale.net"]] }
+        ];
+    }
+    function test_figures(row) {
+        const screen = open(row.width);
+        for (let i = 0; i < 4; ++i) {
+            const f = figure(screen, i);
+            compare([f.caption, f.value, f.unit, f.secondary], row.figures[i], "figure " + i);
+        }
+        // Wide: one row of four; compact: two rows of two.
+        const first = item(screen, "figure_0"), third = item(screen, "figure_2");
+        if (row.width >= 680)
+            compare(third.y, first.y);
+        else
+            verify(third.y > first.y);
+        compare(item(screen, "tvPreview").visible, row.width >= 680);
+        compare(labelOf(item(screen, "syncQuota")), row.width >= 680 ? "同步最新额度" : "同步额度");
+    }
+
+    function test_tvPreview() {
+        const screen = open(900);
+        tap(item(screen, "tvPreview"));
+        verify(fixture.controller.tvMode);
+    }
+
+    function test_deviceSignOut() {
+        const screen = open();
+        const rows = [0, 1, 2].map(i => item(screen, "deviceRow_" + i));
+        // The current device never offers sign-out.
+        verify(shown(rows[0], "currentDevice"));
+        verify(!findVisible(rows[0], "askRemove"));
+        verify(!findVisible(rows[0], "confirmRemove"));
+
+        tap(shown(rows[1], "askRemove"));
+        verify(shown(rows[1], "confirmRemove"));
+        verify(shown(rows[2], "askRemove"));
+        // A second request moves the confirmation to that row.
+        tap(shown(rows[2], "askRemove"));
+        verify(!findVisible(rows[1], "confirmRemove"));
+        verify(shown(rows[1], "askRemove"));
+        verify(shown(rows[2], "confirmRemove"));
+        // "取消" drops it.
+        tap(shown(rows[2], "cancelRemove"));
+        verify(shown(rows[2], "askRemove"));
+        compare(fixture.controller.devices.length, 3);
+        compare(toasts, []);
+
+        tap(shown(rows[2], "askRemove"));
+        tap(shown(rows[2], "confirmRemove"));
+        compare(lastToast, "已下线该设备");
+        compare(fixture.controller.devices.length, 2);
+        verify(fixture.controller.devices.every(d => d.id !== "d_ios"));
+        compare(figure(screen, 2).value, "2 / 5");
+        // The rows are rebuilt without a pending confirmation.
+        verify(!findVisible(screen, "confirmRemove"));
+    }
+
+    function test_autoUpdateSwitch() {
+        const screen = open();
+        const sw = item(screen, "autoUpdateSwitch");
+        const start = fixture.controller.autoUpdateEnabled;
+        compare(sw.checked, start);
+        tap(sw);
+        compare(fixture.controller.autoUpdateEnabled, !start);
+        compare(sw.checked, !start);
+        compare(lastToast, start ? "已关闭后台自动更新检测" : "已开启后台自动更新检测");
+    }
+
+    function test_syncToastsAfterAttempt() {
+        const screen = open();
+        tap(item(screen, "syncQuota"));
+        tryCompare(test, "lastToast", "已同步最新账户与分流策略", 10000);
+    }
+}
