@@ -28,4 +28,13 @@ QVariantMap TarnSettings::rulesExampleDomains() const
     return domains;
 }
 
+QVariantMap TarnSettings::lineHosts() const
+{
+    QVariantMap hosts;
+    const auto& values = DeploymentSettings::current().lineHosts;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        hosts.insert(it.key(), it.value());
+    return hosts;
+}
+
 } // namespace tarnvale

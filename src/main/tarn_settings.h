@@ -17,6 +17,8 @@ class TarnSettings : public QObject
     Q_PROPERTY(QString importExampleHost READ importExampleHost CONSTANT)
     // "testerStart", "hintOverseas", "hintDomestic", "patternLabel".
     Q_PROPERTY(QVariantMap rulesExampleDomains READ rulesExampleDomains CONSTANT)
+    // Hosts "A" to "D" of the built-in line catalogue.
+    Q_PROPERTY(QVariantMap lineHosts READ lineHosts CONSTANT)
 
 public:
     using QObject::QObject;
@@ -25,6 +27,7 @@ public:
     [[nodiscard]] QString defaultSignInPassword() const;
     [[nodiscard]] QString importExampleHost() const;
     [[nodiscard]] QVariantMap rulesExampleDomains() const;
+    [[nodiscard]] QVariantMap lineHosts() const;
 };
 
 } // namespace tarnvale

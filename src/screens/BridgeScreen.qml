@@ -10,7 +10,7 @@ Item {
     id: screen
     objectName: "bridgeScreen"
 
-    required property TarnController controller
+    required property var controller
     required property var showToast
 
     readonly property bool compact: width < 680

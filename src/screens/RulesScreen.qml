@@ -10,18 +10,21 @@ Item {
     id: screen
     objectName: "rulesScreen"
 
-    required property TarnController controller
+    required property var controller
     required property var showToast
 
     readonly property bool compact: width < 680
     readonly property var examples: TarnSettings.rulesExampleDomains
 
+    readonly property string modeDescription: controller.routeMode === "rule"
+        ? "国内网站与局域网直连满速，海外 / AI / 4K 流媒体走代理，追踪广告直接拦截"
+        : "除局域网私有地址保留互通外，本机全部流量 100% 走当前代理或桥接出口"
     property var expandedGroupIds: ({})
     property string testAction: "proxy"
     property string testResult: ""
 
     function runTest() {
-        const verdict = controller.testRoutingTarget(testField.text);
+        const verdict = controller.testRoutingTargetQml(testField.text);
         const action = String(verdict.action);
         const label = action === "direct" ? "本地直连" : action === "reject" ? "直接拦截" : "走代理 / 桥接出口";
         testAction = action;
@@ -41,11 +44,14 @@ Item {
         showToast(next === "proxy" ? "兜底策略：走代理出口" : "兜底策略：白名单本地直连");
     }
 
+    // The group comes from a row that the change rebuilds: read it before changing anything.
     function pickGroupAction(group, action) {
-        controller.setRuleGroupAction(group.id, action);
+        const id = group.id;
+        const name = group.name;
+        controller.setRuleGroupAction(id, action);
         runTest();
         const label = action === "direct" ? "直连" : action === "reject" ? "拦截" : "代理";
-        showToast(group.name + " 已设为：" + label);
+        showToast(name + " 已设为：" + label);
     }
 
     function toggleGroup(groupId) {
@@ -58,8 +64,9 @@ Item {
     }
 
     function removeRule(rule) {
+        const id = rule.id;
         const pattern = rule.pattern;
-        controller.removeCustomRule(rule.id);
+        controller.removeCustomRule(id);
         runTest();
         showToast("已删除规则 " + pattern);
     }
@@ -129,12 +136,15 @@ Item {
                 }
                 Text {
                     objectName: "modeDescription"
-                    width: Math.min(implicitWidth, parent.width)
+                    width: Math.min(modeMetrics.advanceWidth + 1, parent.width)
                     height: Math.max(implicitHeight, 36)
+                    TextMetrics {
+                        id: modeMetrics
+                        font: TarnTokens.font(12.5, 400)
+                        text: screen.modeDescription
+                    }
                     verticalAlignment: Text.AlignVCenter
-                    text: screen.controller.routeMode === "rule"
-                          ? "国内网站与局域网直连满速，海外 / AI / 4K 流媒体走代理，追踪广告直接拦截"
-                          : "除局域网私有地址保留互通外，本机全部流量 100% 走当前代理或桥接出口"
+                    text: screen.modeDescription
                     font: TarnTokens.font(12.5, 400)
                     color: TarnTokens.textSecondary
                     wrapMode: Text.Wrap

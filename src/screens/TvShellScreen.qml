@@ -10,7 +10,7 @@ FocusScope {
     id: screen
     objectName: "tvShellScreen"
 
-    required property TarnController controller
+    required property var controller
     required property var showToast
 
     // 0: lines, 1: rule groups.
@@ -187,14 +187,14 @@ FocusScope {
         showToast(entry.name + " 已切换策略");
     }
 
-    // ----- look -----
+    // ----- look ----- (inline components cannot see this file's ids: colours are written out)
     component Label: Text {
-        color: screen.ink
+        color: "#FFF1F5F9"
         font: TarnTokens.font(15, 500)
         elide: Text.ElideRight
     }
     component Hint: Text {
-        color: screen.grey
+        color: "#FF94A3B8"
         font: TarnTokens.font(13, 400)
         elide: Text.ElideRight
     }

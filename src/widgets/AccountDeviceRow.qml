@@ -19,38 +19,45 @@ Item {
 
     implicitHeight: (compact ? compactInfo.implicitHeight : 20) + 24 + 1
 
+    // The row's action (inline components cannot see this file's ids, so it gets what it shows).
     component Action: Row {
+        id: action
+        required property bool current
+        required property bool pending
+        signal ask()
+        signal confirm()
+        signal cancel()
         spacing: 12
         Text {
             objectName: "currentDevice"
-            visible: row.device.isCurrent
+            visible: action.current
             text: "本机在线"
             font: TarnTokens.font(12.5, 500)
             color: TarnTokens.accent
         }
         TapLink {
             objectName: "confirmRemove"
-            visible: !row.device.isCurrent && row.pending
+            visible: !action.current && action.pending
             text: "确认退出"
             font: TarnTokens.font(12.5, 500)
             color: TarnTokens.error
-            onTapped: row.confirmRemove()
+            onTapped: action.confirm()
         }
         TapLink {
             objectName: "cancelRemove"
-            visible: !row.device.isCurrent && row.pending
+            visible: !action.current && action.pending
             text: "取消"
             font: TarnTokens.font(12.5, 400)
             color: TarnTokens.textSecondary
-            onTapped: row.cancelRemove()
+            onTapped: action.cancel()
         }
         TapLink {
             objectName: "askRemove"
-            visible: !row.device.isCurrent && !row.pending
+            visible: !action.current && !action.pending
             text: "退出设备"
             font: TarnTokens.font(12.5, 400)
             color: TarnTokens.textSecondary
-            onTapped: row.askRemove()
+            onTapped: action.ask()
         }
     }
 
@@ -84,7 +91,14 @@ Item {
             color: row.seenColor
             elide: Text.ElideRight
         }
-        Action { id: wideAction }
+        Action {
+            id: wideAction
+            current: row.device.isCurrent
+            pending: row.pending
+            onAsk: row.askRemove()
+            onConfirm: row.confirmRemove()
+            onCancel: row.cancelRemove()
+        }
     }
 
     RowLayout {
@@ -117,7 +131,13 @@ Item {
                 }
             }
         }
-        Action {}
+        Action {
+            current: row.device.isCurrent
+            pending: row.pending
+            onAsk: row.askRemove()
+            onConfirm: row.confirmRemove()
+            onCancel: row.cancelRemove()
+        }
     }
 
     Rectangle {

@@ -9,7 +9,7 @@ import Tarnvale
 Rectangle {
     id: card
 
-    required property TarnController controller
+    required property var controller
     required property var showToast
 
     readonly property var info: controller.updateInfo

@@ -10,7 +10,7 @@ import Tarnvale
 Dialog {
     id: dialog
 
-    required property TarnController controller
+    required property var controller
     // The example domain in the pattern field's label.
     property string patternExample
     signal added()

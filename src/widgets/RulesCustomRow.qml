@@ -23,7 +23,6 @@ Item {
         text: "删除"
         font: TarnTokens.font(12.5, 400)
         color: TarnTokens.error
-        onTapped: row.removeRequested()
     }
 
     RowLayout {
@@ -74,6 +73,7 @@ Item {
         RemoveLink {
             Layout.alignment: Qt.AlignVCenter
             Layout.leftMargin: 14 - padding
+            onTapped: row.removeRequested()
         }
     }
 
@@ -119,6 +119,7 @@ Item {
         }
         RemoveLink {
             Layout.alignment: Qt.AlignVCenter
+            onTapped: row.removeRequested()
         }
     }
 

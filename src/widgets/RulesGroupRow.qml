@@ -27,8 +27,18 @@ Item {
 
     implicitHeight: content.implicitHeight + 22 + 1
 
-    // " · N 条明细 ▾": the count in figures, the rest in the muted body font.
+    TextMetrics {
+        id: descriptionMetrics
+        font: TarnTokens.font(12, 400)
+        text: row.group.description
+    }
+
+    // " · N 条明细 ▾": the count in figures, the rest in the muted body font. (Inline components get
+    // what they show as properties: they cannot see this file's ids.)
     component CountText: Row {
+        id: countText
+        required property int count
+        required property bool open
         Text {
             text: " · "
             font: TarnTokens.font(11.5, 400)
@@ -36,22 +46,16 @@ Item {
         }
         Text {
             objectName: "groupCount"
-            text: String(row.group.totalRuleCount)
+            text: String(countText.count)
             font: TarnTokens.mono(11.5, 400)
             color: TarnTokens.textMuted
         }
         Text {
             objectName: "groupCountTail"
-            text: " 条明细 " + (row.expanded ? "▴" : "▾")
+            text: " 条明细 " + (countText.open ? "▴" : "▾")
             font: TarnTokens.font(11.5, 400)
             color: TarnTokens.textMuted
         }
-    }
-
-    component ActionPill: TarnRuleActionPill {
-        objectName: "groupActionPill"
-        value: row.group.action
-        onChanged: value => row.actionPicked(value)
     }
 
     ColumnLayout {
@@ -91,7 +95,11 @@ Item {
                             elide: Text.ElideRight
                             width: Math.min(implicitWidth, parent.width - wideCount.width)
                         }
-                        CountText { id: wideCount }
+                        CountText {
+                            id: wideCount
+                            count: row.group.totalRuleCount
+                            open: row.expanded
+                        }
                     }
                     Text {
                         objectName: "groupDescription"
@@ -111,8 +119,10 @@ Item {
                     onTapped: row.toggleDetails()
                 }
             }
-            ActionPill {
+            TarnRuleActionPill {
                 Layout.alignment: Qt.AlignVCenter
+                value: row.group.action
+                onChanged: value => row.actionPicked(value)
             }
         }
 
@@ -135,19 +145,26 @@ Item {
                     TapHandler { onTapped: row.toggleDetails() }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
-                ActionPill {}
+                TarnRuleActionPill {
+                    value: row.group.action
+                    onChanged: value => row.actionPicked(value)
+                }
             }
             Flow {
                 Layout.fillWidth: true
                 Text {
-                    width: Math.min(implicitWidth, parent.width)
+                    // As wide as its one-line text when that fits, so the count can follow on the same line.
+                    width: Math.min(descriptionMetrics.advanceWidth + 1, parent.width)
                     text: row.group.description
                     font: TarnTokens.font(12, 400)
                     color: TarnTokens.textSecondary
                     wrapMode: Text.Wrap
                     lineHeight: 1.4
                 }
-                CountText {}
+                CountText {
+                    count: row.group.totalRuleCount
+                    open: row.expanded
+                }
                 TapHandler { onTapped: row.toggleDetails() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }

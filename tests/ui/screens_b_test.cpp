@@ -16,6 +16,20 @@
 
 using namespace tarnvale;
 
+namespace {
+
+// The tests never change this desktop's proxy settings.
+class InertSystemProxy final : public SystemProxy
+{
+public:
+    QCoro::Task<> apply(int) override { co_return; }
+    QCoro::Task<> restore(AliveTest) override { co_return; }
+    [[nodiscard]] bool applied() const override { return false; }
+    [[nodiscard]] QString backendName() const override { return QStringLiteral("inert"); }
+};
+
+} // namespace
+
 // What the QML tests reach as `fixture`: a fresh controller for every test function. The controller's
 // supervisor never touches this desktop's proxy settings and finds no core on the search path.
 class ScreenFixture : public QObject
@@ -32,9 +46,9 @@ public:
         TunnelSeams seams;
         seams.executableDir = m_coreDir.path();
         seams.searchPath = QStringList();
-        seams.systemProxy = std::make_shared<NoSystemProxy>();
-        m_controller = std::make_unique<TarnController>(ControllerTimings{},
-                                                        std::make_unique<TunnelSupervisor>(seams));
+        seams.systemProxy = std::make_shared<InertSystemProxy>();
+        m_controller =
+            std::make_unique<TarnController>(ControllerTimings{}, std::make_unique<TunnelSupervisor>(seams));
         QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
         emit controllerChanged();
     }
@@ -56,7 +70,8 @@ public slots:
     {
         // Preferences written by commands land in a throw-away home folder.
         qputenv("HOME", m_home.path().toLocal8Bit());
-        const auto loaded = DeploymentSettings::loadFile(QStringLiteral(DATA_DIR "/screens_b/deployment.json"));
+        const auto loaded =
+            DeploymentSettings::loadFile(QStringLiteral(DATA_DIR "/screens_b/deployment.json"));
         if (!loaded.error.isEmpty())
             qFatal("%s", qPrintable(loaded.error));
         DeploymentSettings::setCurrent(loaded.settings);

@@ -61,6 +61,7 @@ ScreenTestCase {
     }
 
     function test_deviceSignOut() {
+        requireCommand("removeDevice");
         const screen = open();
         const rows = [0, 1, 2].map(i => item(screen, "deviceRow_" + i));
         // The current device never offers sign-out.
@@ -93,6 +94,7 @@ ScreenTestCase {
     }
 
     function test_autoUpdateSwitch() {
+        requireCommand("setAutoUpdateEnabled");
         const screen = open();
         const sw = item(screen, "autoUpdateSwitch");
         const start = fixture.controller.autoUpdateEnabled;
@@ -104,6 +106,7 @@ ScreenTestCase {
     }
 
     function test_syncToastsAfterAttempt() {
+        requireCommand("trySyncFromServerQml");
         const screen = open();
         tap(item(screen, "syncQuota"));
         tryCompare(test, "lastToast", "已同步最新账户与分流策略", 10000);

@@ -12,7 +12,7 @@ ScreenTestCase {
     }
 
     function open(width) {
-        return createScreen(rulesScreen, width || 1000, 1400);
+        return createScreen(rulesScreen, width || 1000, 900);
     }
 
     function runTester(screen, target) {
@@ -72,8 +72,7 @@ ScreenTestCase {
         compare(toasts, ["已切换为：全局模式", "已切换为：全局模式"]);
 
         // Group actions can still be changed in global mode.
-        const row = item(screen, "groupRow_cn_direct");
-        tap(shown(row, "pill_reject"));
+        tap(shown(item(screen, "groupRow_cn_direct"), "pill_reject"));
         compare(lastToast, "国内网站、视频、网银与局域网 已设为：拦截");
 
         tap(item(screen, "segment_rule"));
@@ -129,22 +128,22 @@ ScreenTestCase {
     function test_groupAction() {
         const screen = open();
         const verdict = item(screen, "testVerdict");
-        const row = item(screen, "groupRow_ai_services");
-        const reject = shown(row, "pill_reject");
-        tap(reject);
+        // Rows are rebuilt on every change, so each step looks its row up again.
+        const row = () => item(screen, "groupRow_ai_services");
+        tap(shown(row(), "pill_reject"));
         compare(fixture.controller.groups[0].action, "reject");
         compare(lastToast, "AI 与大模型服务 已设为：拦截");
         // The example target now hits the blocked group, in amber.
         verify(verdict.text.startsWith("直接拦截 · 命中 "), verdict.text);
         sameColor(verdict.color, "#FFB45309", "reject colour");
-        sameColor(shown(row, "pill_reject").color, "#16B45309", "amber selected segment");
+        sameColor(shown(row(), "pill_reject").color, "#16B45309", "amber selected segment");
 
-        tap(shown(row, "pill_direct"));
+        tap(shown(row(), "pill_direct"));
         compare(lastToast, "AI 与大模型服务 已设为：直连");
-        tap(shown(row, "pill_proxy"));
+        tap(shown(row(), "pill_proxy"));
         compare(lastToast, "AI 与大模型服务 已设为：代理");
         // The selected segment again: still a toast.
-        tap(shown(row, "pill_proxy"));
+        tap(shown(row(), "pill_proxy"));
         compare(toasts.length, 4);
     }
 
@@ -214,7 +213,7 @@ ScreenTestCase {
 
     function test_removeRule() {
         const screen = open(420);
-        const rules = fixture.controller.customRules;
+        const rules = fixture.controller.customRules.map(r => ({ id: r.id, pattern: r.pattern }));
         const pattern = rules[0].pattern;
         tap(shown(item(screen, "customRow_0"), "removeRule"));
         compare(lastToast, "已删除规则 " + pattern);

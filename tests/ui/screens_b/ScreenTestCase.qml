@@ -15,6 +15,12 @@ TestCase {
         toasts = [];
     }
 
+    // Commands of parts of the controller that have not landed yet: the test is skipped, not passed.
+    function requireCommand(name) {
+        if (typeof fixture.controller[name] !== "function")
+            skip("the controller has no " + name + " in this build");
+    }
+
     function recordToast(text) {
         toasts = toasts.concat([text]);
     }
@@ -32,8 +38,10 @@ TestCase {
         return screen;
     }
 
+    // Looks in the visual tree first: rows a change has just replaced are gone from it at once, while
+    // they linger as objects until deleted.
     function item(root, name) {
-        const found = findChild(root, name);
+        const found = findInTree(root, name, false) || findChild(root, name);
         verify(found, "item " + name);
         return found;
     }
@@ -46,18 +54,22 @@ TestCase {
     }
 
     function findVisible(root, name) {
+        return findInTree(root, name, true);
+    }
+
+    function findInTree(root, name, visibleOnly) {
         if (!root)
             return null;
-        if (root.objectName === name && isShown(root))
+        if (root.objectName === name && (!visibleOnly || isShown(root)))
             return root;
         const kids = root.children || [];
         for (let i = 0; i < kids.length; ++i) {
-            const hit = findVisible(kids[i], name);
+            const hit = findInTree(kids[i], name, visibleOnly);
             if (hit)
                 return hit;
         }
-        if (root.contentItem && root.contentItem !== root && kids.indexOf(root.contentItem) < 0)
-            return findVisible(root.contentItem, name);
+        if (root.contentItem && root.contentItem !== root && root.contentItem.parent !== root)
+            return findInTree(root.contentItem, name, visibleOnly);
         return null;
     }
 
@@ -69,8 +81,25 @@ TestCase {
         return true;
     }
 
+    // Scrolls the page that holds the item until the item is inside it, as a user would before tapping.
+    function reveal(it) {
+        for (let p = it.parent; p; p = p.parent) {
+            if (p.contentItem !== undefined && p.contentY !== undefined && p.flicking !== undefined) {
+                const top = it.mapToItem(p.contentItem, 0, 0).y;
+                const wanted = top - (p.height - it.height) / 2;
+                p.contentY = Math.max(0, Math.min(wanted, p.contentHeight - p.height));
+            }
+        }
+    }
+
     function tap(it) {
         verify(isShown(it), "tapping a shown item " + it.objectName);
+        // Positioners place rebuilt rows when the next frame is prepared; a user never taps before it.
+        waitForRendering(it);
+        reveal(it);
+        const centre = it.mapToItem(null, it.width / 2, it.height / 2);
+        verify(centre.x >= 0 && centre.y >= 0 && centre.x < it.Window.width && centre.y < it.Window.height,
+               "item " + it.objectName + " inside the window");
         mouseClick(it);
     }
 

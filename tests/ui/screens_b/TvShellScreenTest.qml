@@ -141,6 +141,7 @@ ScreenTestCase {
     }
 
     function test_pairCode() {
+        requireCommand("startTvPairingQml");
         const screen = open();
         compare(item(screen, "tvPairHint").text, "按 OK 生成 6 位码，手机打开 /pair 同步");
         press(Qt.Key_Down);

@@ -2,8 +2,8 @@ import QtQuick
 
 // Entry of the rules, bridge, account and TV screen tests; each file below is one test case.
 Item {
-    width: 1280
-    height: 800
+    width: 1920
+    height: 1080
 
     RulesScreenTest {}
     BridgeScreenTest {}
