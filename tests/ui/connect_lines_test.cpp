@@ -182,6 +182,9 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // Where the screenshot cases write their files; empty: they are skipped.
+    Q_INVOKABLE QString screenshotDir() const { return qEnvironmentVariable("TARN_SCREENSHOT_DIR"); }
+
     // A loopback port that accepts connections, for latency measurements that must succeed.
     Q_INVOKABLE int openListeningPort()
     {

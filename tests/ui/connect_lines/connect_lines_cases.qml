@@ -7,4 +7,5 @@ Item {
 
     ConnectScreenCases {}
     LinesScreenCases {}
+    ScreenshotCases {}
 }
