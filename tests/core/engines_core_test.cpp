@@ -1,10 +1,18 @@
 // The real core accepts every configuration the builder writes: each protocol, bridges, OpenVPN, rule and
 // global mode, LAN sharing, and custom rules of every type. `sing-box check` builds every component
-// without starting it; tag references it does not check are verified here.
+// without starting it; tag references it does not check are verified here. One configuration is also run,
+// to show that its statistics controller answers only with the per-start secret.
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +88,27 @@ QStringList danglingTags(const ordered_json& doc)
     }
     need(doc.at("route").at("final"));
     return missing;
+}
+
+// A loopback port that was free a moment ago.
+int freePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
+// Status of a GET on the statistics controller, with an optional bearer; -1 when no answer came in time.
+int controllerStatus(QNetworkAccessManager& network, int port, const QByteArray& bearer)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/version").arg(port)));
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer);
+    request.setTransferTimeout(5000);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(6000))
+        return -1;
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 } // namespace
@@ -199,6 +228,49 @@ private slots:
             QString::fromUtf8(check.readAllStandardError() + check.readAllStandardOutput());
         QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
                  qPrintable(output + QStringLiteral("\n") + text));
+    }
+
+    // The running core refuses its statistics controller to anyone without the per-start secret.
+    void controllerNeedsTheSecret()
+    {
+        SingBoxConfigInputs in;
+        in.bridge.enabled = false;
+        in.bridge.lanShare = false;
+        in.lines = {ProtocolEngine::parseInput(QStringLiteral("trojan://pw@127.0.0.1:9?insecure=1"), {})};
+        in.mixedPort = freePort();
+        in.controllerPort = freePort();
+        in.controllerSecret = ProtocolEngine::newControllerSecret();
+        QVERIFY(in.mixedPort > 0 && in.controllerPort > 0 && in.mixedPort != in.controllerPort);
+        const QString path = m_dir.filePath(QStringLiteral("run.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ProtocolEngine::buildSingBoxConfigJson(in).toUtf8());
+        file.close();
+
+        QProcess core;
+        core.setProcessChannelMode(QProcess::MergedChannels);
+        core.start(QStringLiteral(TARN_SING_BOX), {QStringLiteral("run"), QStringLiteral("-c"), path});
+        QVERIFY(core.waitForStarted(10000));
+        const auto stop = qScopeGuard([&core] {
+            core.kill();
+            core.waitForFinished(5000);
+        });
+        // The core reports its start on its log; wait for that line, bounded.
+        QByteArray log;
+        QElapsedTimer clock;
+        clock.start();
+        while (!log.contains("sing-box started") && clock.elapsed() < 15000 &&
+               core.state() == QProcess::Running) {
+            if (core.waitForReadyRead(500))
+                log += core.readAll();
+        }
+        QVERIFY2(log.contains("sing-box started"), log.constData());
+
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        QCOMPARE(controllerStatus(network, in.controllerPort, {}), 401);
+        QCOMPARE(controllerStatus(network, in.controllerPort, "not-the-secret"), 401);
+        QCOMPARE(controllerStatus(network, in.controllerPort, in.controllerSecret.toUtf8()), 200);
     }
 };
 
