@@ -403,4 +403,29 @@ TestCase {
         verify(row(screen, "t_hy2") === before);
         compare(child(screen, "clockText").text, "00:00:02");
     }
+
+    function test_importOpensTheDialog_data() {
+        return [{ tag: "header button", control: "importButton" }, { tag: "OpenVPN card", control: "ovpnImportLink" }];
+    }
+    function test_importOpensTheDialog(data) {
+        const screen = makeScreen(1000);
+        mouseClick(child(screen, data.control));
+        const dialog = child(screen, "importDialog");
+        tryCompare(dialog, "opened", true);
+        mouseClick(child(dialog, "sampleLink"));
+        mouseClick(child(dialog, "importNowButton"));
+        compare(tc.toasts, ["线路已导入"]);
+        verify(screen.controller.lines[0].isOvpn);
+        // The new profile shows up in the OpenVPN card (it is enabled), ready to connect.
+        compare(child(screen, "ovpnName").text, screen.controller.lines[0].name);
+        compare(child(screen, "ovpnConnectLink").visible, true);
+    }
+
+    function test_windowButtons() {
+        const screen = makeScreen(1000);
+        mouseClick(child(screen, "minimizeButton"));
+        mouseClick(child(screen, "hideButton"));
+        tryCompare(screen.controller, "lastMessage", "已收起到系统状态栏，隧道后台持续运行");
+        compare(tc.toasts, [], "the window buttons show no toast");
+    }
 }
