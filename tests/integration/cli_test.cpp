@@ -217,6 +217,25 @@ private slots:
         QVERIFY(sa != parsed(b).at("experimental").at("clash_api").at("secret").get<std::string>());
     }
 
+    void deploymentOptionAnywhere()
+    {
+        const QString settings =
+            writeFile("deployment.json", R"({"ruleGroupSuffixes": {"cn_direct": ["example-cn.test"]}})");
+        for (const QStringList& args :
+             {QStringList{"--deployment", settings, "route-test", "www.example-cn.test"},
+              QStringList{"route-test", "www.example-cn.test", "--deployment=" + settings}}) {
+            const Run run = runCli(args);
+            QCOMPARE(run.code, 0);
+            QCOMPARE(parsed(run).at("reason").get<std::string>(),
+                     "国内网站、视频、网银与局域网（.example-cn.test）");
+        }
+        // A missing settings file is reported; the command still runs on what could be read.
+        const Run run = runCli({"--deployment", "/nonexistent/tarnvale.json", "route-test", "www.baidu.com"});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("/nonexistent/tarnvale.json")), qPrintable(run.err));
+        QCOMPARE(parsed(run).at("reason").get<std::string>(), "国内网站、视频、网银与局域网（关键字 baidu）");
+    }
+
     void stateAndLinesFiles()
     {
         const QString state = writeFile("state.json", R"({
