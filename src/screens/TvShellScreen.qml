@@ -21,8 +21,8 @@ FocusScope {
     readonly property color grey: "#FF94A3B8"
     readonly property color ink: "#FFF1F5F9"
 
-    readonly property bool connected: controller.state === TunnelStates.connected
-    readonly property bool connecting: controller.state === TunnelStates.connecting
+    readonly property bool connected: controller.state === TunnelStates.TunnelState.connected
+    readonly property bool connecting: controller.state === TunnelStates.TunnelState.connecting
     readonly property bool ruleMode: controller.routeMode === "rule"
     readonly property var exitLine: controller.activeExitLine
     readonly property var entryLine: {
@@ -31,9 +31,9 @@ FocusScope {
     }
     readonly property var info: controller.updateInfo
     readonly property bool updateKnown: !!info && info.hasUpdate === true
-    readonly property bool updateBusy: controller.updateStage === TunnelStates.downloading
-                                       || controller.updateStage === TunnelStates.verifying
-                                       || controller.updateStage === TunnelStates.installing
+    readonly property bool updateBusy: controller.updateStage === TunnelStates.UpdateStage.downloading
+                                       || controller.updateStage === TunnelStates.UpdateStage.verifying
+                                       || controller.updateStage === TunnelStates.UpdateStage.installing
 
     // Lists shown in tiles, replaced only when something shown changes: the controller notifies every
     // second while connected, and rebuilding the tiles each time would flicker and drop the hover.

@@ -14,10 +14,10 @@ Rectangle {
 
     readonly property var info: controller.updateInfo
     readonly property bool available: !!info && info.hasUpdate === true
-    readonly property bool busy: controller.updateStage === TunnelStates.downloading
-                                 || controller.updateStage === TunnelStates.verifying
-                                 || controller.updateStage === TunnelStates.installing
-    readonly property bool checking: controller.updateStage === TunnelStates.checking
+    readonly property bool busy: controller.updateStage === TunnelStates.UpdateStage.downloading
+                                 || controller.updateStage === TunnelStates.UpdateStage.verifying
+                                 || controller.updateStage === TunnelStates.UpdateStage.installing
+    readonly property bool checking: controller.updateStage === TunnelStates.UpdateStage.checking
 
     function checkForUpdate() {
         controller.checkForUpdateQml(true).then(() => card.showToast(card.controller.lastMessage));

@@ -140,4 +140,46 @@ ScreenTestCase {
             fuzzyCompare(bridge.width / sharing.width, 11 / 10, 0.02);
         }
     }
+
+    function test_saveConnectsThroughBridge() {
+        fixture.resetWithCore();
+        const controller = fixture.controller;
+        const screen = open();
+        // The lines are replaced while the screen is open: entry and exit fall back to the first and the
+        // last enabled line.
+        fixture.setLines(loopbackLines());
+        compare(screen.entryId, "relay");
+        compare(screen.exitId, "exit");
+        compare(item(screen, "entryChoice").displayText, "Relay-Loop（本地中转 · 20 ms）");
+        compare(item(screen, "exitChoice").displayText, "Exit-Loop（本地出口）");
+
+        tap(item(screen, "saveBridge"));
+        tryVerify(() => test.toasts.length === 1, 20000, "a toast once the bridge connected");
+        compare(controller.state, TunnelStates.TunnelState.connected, controller.lastMessage);
+        verify(controller.bridge.enabled);
+        compare(controller.bridge.entryId, "relay");
+        compare(controller.bridge.exitId, "exit");
+        compare(lastToast, controller.lastMessage);
+        verify(lastToast.startsWith("已连通 · 真实延迟 "), lastToast);
+        verify(!item(screen, "bridgeError").visible);
+
+        let done = false;
+        controller.disconnectQml().then(() => { done = true; });
+        tryVerify(() => done, 10000, "disconnected");
+    }
+
+    function test_failedConnectShowsReason() {
+        // No core: the bridge is saved, the connect fails and its reason is shown in red.
+        const controller = fixture.controller;
+        const screen = open();
+        fixture.setLines(loopbackLines());
+        tap(item(screen, "saveBridge"));
+        const error = item(screen, "bridgeError");
+        tryVerify(() => error.visible, 20000, "the reason of the failed connect");
+        compare(error.text, controller.lastMessage);
+        verify(error.text.length > 0);
+        compare(controller.bridge.entryId, "relay");
+        compare(controller.bridge.exitId, "exit");
+        compare(toasts, []);
+    }
 }

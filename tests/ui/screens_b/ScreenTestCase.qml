@@ -21,6 +21,17 @@ TestCase {
             skip("the controller has no " + name + " in this build");
     }
 
+    // Two lines on loopback with credentials, as a backend would hand them over.
+    function loopbackLines(extra) {
+        const line = (id, name, note, pingMs) => ({
+            id: id, name: name, note: note, protocol: "Trojan", scheme: "trojan", host: "127.0.0.1", port: 443,
+            secret: "loopback-secret", credentialMask: "loop••••", pingMs: pingMs, enabled: true, warning: "",
+            params: { sni: "test.local", insecure: true }
+        });
+        return [line("relay", "Relay-Loop", "本地中转", 20), line("exit", "Exit-Loop", "本地出口", 60)]
+            .concat((extra || []).map(e => Object.assign(line(e.id, e.name, e.note, e.pingMs), e)));
+    }
+
     function recordToast(text) {
         toasts = toasts.concat([text]);
     }

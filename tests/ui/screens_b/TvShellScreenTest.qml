@@ -41,6 +41,52 @@ ScreenTestCase {
         compare(lastToast, fixture.controller.lastMessage);
     }
 
+    function test_okTogglesTunnel() {
+        fixture.resetWithCore();
+        const controller = fixture.controller;
+        controller.setBridgeEnabled(false);
+        // A line at exactly 500 ms is under maintenance and still connects.
+        fixture.setLines(loopbackLines([{ id: "slow", name: "Slow-Loop", note: "慢速", pingMs: 500 }]));
+        const screen = open();
+        compare(focusedName(screen), "tvConnectionTile");
+        const slow = item(screen, "tvLine_slow");
+        compare(item(slow, "linePing").text, "--");
+        compare(item(slow, "lineBadge").text, "维护中");
+        compare(item(item(screen, "tvLine_relay"), "linePing").text, "20 ms");
+
+        press(Qt.Key_Return);
+        tryVerify(() => test.toasts.length === 1, 20000, "a toast once connected");
+        compare(controller.state, TunnelStates.TunnelState.connected, controller.lastMessage);
+        compare(lastToast, controller.lastMessage);
+        compare(item(screen, "tvStatusText").text, "已连接 · 后台持续保活中（OK 断开）");
+        verify(item(screen, "tvConnectionTile").selected);
+        const current = item(screen, "tvLine_" + controller.activeExitLine.id);
+        compare(item(current, "lineBadge").text, "当前出口");
+        verify(current.selected);
+        compare(focusedName(screen), "tvConnectionTile");
+
+        // OK on the slow line: it connects to it.
+        for (let guard = 0; guard < 12 && focusedName(screen) !== "tvLine_slow"; ++guard)
+            press(focusedName(screen).startsWith("tvLine_") ? Qt.Key_Down : Qt.Key_Right);
+        compare(focusedName(screen), "tvLine_slow");
+        press(Qt.Key_Return);
+        tryVerify(() => test.toasts.length === 2, 20000, "a toast once switched");
+        compare(lastToast, "电视已切换至 Slow-Loop");
+        compare(controller.activeExitLine.id, "slow");
+        compare(item(item(screen, "tvLine_slow"), "lineBadge").text, "当前出口");
+
+        // Back to the connection tile: OK disconnects.
+        for (let guard = 0; guard < 12 && focusedName(screen) !== "tvConnectionTile"; ++guard)
+            press(focusedName(screen).startsWith("tvLine_") || focusedName(screen).startsWith("tvTab") ? Qt.Key_Left
+                                                                                                       : Qt.Key_Up);
+        compare(focusedName(screen), "tvConnectionTile");
+        press(Qt.Key_Return);
+        tryVerify(() => controller.state === TunnelStates.TunnelState.disconnected, 10000, "disconnected");
+        tryVerify(() => test.toasts.length === 3);
+        compare(item(screen, "tvStatusText").text, "未连接 · 按 OK 键立即开启");
+        verify(!item(screen, "tvConnectionTile").selected);
+    }
+
     function test_activationKeys_data() {
         return [
             { tag: "Select", key: Qt.Key_Select },
