@@ -2,11 +2,13 @@
 // named <Screen>-<size>.png, offscreen with the software renderer, each with a fresh controller holding the
 // built-in demo state: the shell itself (TarnvaleApp, on its first tab), the five tabs inside the shell
 // (rail or tab bar included), and the login screen and the TV shell filling the window on their own, as
-// the shell shows them. The TV size is used for the TV shell, once it exists.
+// the shell shows them. The TV shell is also drawn at the two TV sizes, once with the focus where it opens
+// and twice after remote-control keys moved it (<Screen>-<size>-<focus>.png).
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -27,7 +29,23 @@ struct Size
     QSize pixels;
 };
 
-const QList<Size> sizes{{"desktop", {1180, 760}}, {"compact", {400, 820}}, {"tv", {1280, 720}}};
+const QList<Size> sizes{
+    {"desktop", {1180, 760}}, {"compact", {400, 820}}, {"tv", {1280, 720}}, {"tv1080", {1920, 1080}}};
+
+// Where the TV shell's focus is moved before a shot, by arrow keys from the tile that has it on opening.
+struct FocusShot
+{
+    const char* name;
+    QList<int> keys;
+};
+const QList<FocusShot> tvFocusShots{{"connection", {}},
+                                    {"pairing", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}},
+                                    {"lines", {Qt::Key_Right, Qt::Key_Down}}};
+
+bool isTvSize(const Size& size)
+{
+    return QLatin1String(size.name).startsWith(QLatin1String("tv"));
+}
 const QStringList tabScreens{"ConnectScreen", "LinesScreen", "RulesScreen", "BridgeScreen", "AccountScreen"};
 const QStringList wholeWindowScreens{"LoginScreen", "TvShellScreen"};
 
@@ -44,7 +62,8 @@ void settle(QQuickView& view)
     QObject::disconnect(connection);
 }
 
-bool shoot(const QString& screen, const Size& size, const QStringList& arguments, const QDir& out)
+bool shoot(const QString& screen, const Size& size, const QStringList& arguments, const QDir& out,
+           const FocusShot* focus = nullptr)
 {
     // Declared before the view: the view and its QML go first, the controller they point at after.
     std::unique_ptr<tarnvale::TarnController> controller;
@@ -86,8 +105,19 @@ bool shoot(const QString& screen, const Size& size, const QStringList& arguments
     }
     view.show();
     settle(view);
-    const QString file =
-        out.filePath(screen + QLatin1Char('-') + QLatin1String(size.name) + QStringLiteral(".png"));
+    QString name = screen + QLatin1Char('-') + QLatin1String(size.name);
+    if (focus) {
+        view.requestActivate();
+        for (const int key : focus->keys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(&view, &press);
+            QCoreApplication::sendEvent(&view, &release);
+        }
+        settle(view);
+        name += QLatin1Char('-') + QLatin1String(focus->name);
+    }
+    const QString file = out.filePath(name + QStringLiteral(".png"));
     const bool saved = view.grabWindow().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
     return saved;
@@ -122,13 +152,21 @@ int main(int argc, char** argv)
         if (screen != QLatin1String("TarnvaleApp") && tarnvale::screenUrl(screen).isEmpty())
             continue;
         for (const Size& size : sizes) {
-            if (QLatin1String(size.name) == QLatin1String("tv") &&
-                !(hasTv && screen == QLatin1String("TvShellScreen")))
+            if (isTvSize(size) && !(hasTv && screen == QLatin1String("TvShellScreen")))
                 continue;
-            if (shoot(screen, size, appArguments, out))
-                ++written;
-            else
-                failed = true;
+            if (!isTvSize(size)) {
+                if (shoot(screen, size, appArguments, out))
+                    ++written;
+                else
+                    failed = true;
+                continue;
+            }
+            for (const FocusShot& focus : tvFocusShots) {
+                if (shoot(screen, size, appArguments, out, &focus))
+                    ++written;
+                else
+                    failed = true;
+            }
         }
     }
     std::printf("screenshots: %d files in %s\n", written, qPrintable(out.path()));
