@@ -17,7 +17,12 @@
 #include "win/win_com.h"
 #include "win/win_command_line.h"
 #include "win/win_console.h"
+#include "win/win_icon.h"
 #include "win/win_power.h"
+#include "win/win_title_bar.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QImage>
 #endif
 
 namespace {
@@ -26,6 +31,17 @@ namespace {
 // icon font (the link glyph on the accent tile) so the tray never shows an empty square.
 QIcon programIcon()
 {
+#if defined(Q_OS_WIN)
+    QIcon resourceIcon;
+    for (int size : {16, 32, 48, 256}) {
+        void* handle = tarnLoadProgramIcon(size);
+        if (handle)
+            resourceIcon.addPixmap(QPixmap::fromImage(QImage::fromHICON(static_cast<HICON>(handle))));
+        tarnFreeIcon(handle);
+    }
+    if (!resourceIcon.isNull())
+        return resourceIcon;
+#endif
     QIcon icon = QIcon::fromTheme(QStringLiteral("tarnvale"));
     if (!icon.isNull())
         return icon;
@@ -48,6 +64,20 @@ QIcon programIcon()
     return QIcon(pixmap);
 }
 
+#if defined(Q_OS_WIN)
+// Re-applies the title-bar theme when Windows switches between light and dark.
+class ColorSchemeFilter : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        if (void* window = tarnColorSchemeChangedWindow(message))
+            tarnApplyTitleBarTheme(window);
+        return false;
+    }
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,6 +92,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(TARN_VERSION));
     // Hiding the window to the tray must not end the program; HostWindow::closed does.
     QApplication::setQuitOnLastWindowClosed(false);
+#if defined(Q_OS_WIN)
+    ColorSchemeFilter colorSchemeFilter;
+    application.installNativeEventFilter(&colorSchemeFilter);
+#endif
 
     // The command line without the program name reaches the app module unchanged.
     QStringList arguments;

@@ -16,7 +16,7 @@ target_link_libraries(tarnvale_client PRIVATE tarnvale_host)
 if(WIN32)
   target_sources(tarnvale_client PRIVATE
     host/win/win_console.cpp host/win/win_com.cpp host/win/win_power.cpp host/win/win_title_bar.cpp
-    host/win/win_command_line.cpp host/win/tarnvale_client.rc)
+    host/win/win_command_line.cpp host/win/win_icon.cpp host/win/tarnvale_client.rc)
   target_sources(tarnvale_host PRIVATE host/win/win_title_bar.cpp)
   target_link_libraries(tarnvale_client PRIVATE dwmapi ole32 shell32 advapi32)
   set_target_properties(tarnvale_client PROPERTIES WIN32_EXECUTABLE ON)

@@ -27,3 +27,9 @@ unsigned tarnColorSchemeChangedMessage()
 {
     return WM_DWMCOLORIZATIONCOLORCHANGED;
 }
+
+void* tarnColorSchemeChangedWindow(const void* message)
+{
+    const MSG* msg = static_cast<const MSG*>(message);
+    return msg && msg->message == WM_DWMCOLORIZATIONCOLORCHANGED ? msg->hwnd : nullptr;
+}

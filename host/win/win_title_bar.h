@@ -7,3 +7,6 @@ bool tarnApplyTitleBarTheme(void* window);
 
 // The message Windows sends when the colour scheme changed (WM_DWMCOLORIZATIONCOLORCHANGED).
 unsigned tarnColorSchemeChangedMessage();
+
+// The window a message is for when the message (a MSG) reports a colour-scheme change, else null.
+void* tarnColorSchemeChangedWindow(const void* message);

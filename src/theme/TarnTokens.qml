@@ -70,7 +70,7 @@ QtObject {
     function iconFontAt(px: real): font {
         return Qt.font({ family: iconFamily, pointSize: pt(px) });
     }
-    readonly property QtObject icons: QtObject {
+    component IconNames: QtObject {
         readonly property string connect: "bolt"
         readonly property string lines: "dns"
         readonly property string rules: "tune"
@@ -92,7 +92,7 @@ QtObject {
     readonly property color activeCardBorder: "#4D0F766E"
 
     // The text-field look (TarnTextField applies it).
-    readonly property QtObject field: QtObject {
+    component FieldLook: QtObject {
         readonly property color fill: "#FFEFEFEF"
         readonly property real paddingH: 12
         readonly property real paddingV: 11
@@ -104,6 +104,9 @@ QtObject {
         readonly property color hintColor: "#FF6B7280"
         readonly property real textSize: 14
     }
+
+    readonly property IconNames icons: IconNames {}
+    readonly property FieldLook field: FieldLook {}
 
     readonly property FontLoader iconFont: FontLoader {
         source: "qrc:/Tarnvale/fonts/MaterialIcons-Regular.ttf"

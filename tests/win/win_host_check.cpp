@@ -6,6 +6,7 @@
 #include "win_com.h"
 #include "win_command_line.h"
 #include "win_console.h"
+#include "win_icon.h"
 #include "win_power.h"
 #include "win_title_bar.h"
 
@@ -17,8 +18,12 @@ int main()
     const bool titleBar = tarnApplyTitleBarTheme(nullptr);
     const auto arguments = tarnCommandLineArguments();
     const std::string sample = tarnUtf8FromWide(L"\u8fde\u63a5");
-    std::printf("console=%d com=%d throttling=%d titlebar=%d args=%zu sample=%zu message=%u\n", console,
-                com.initialised(), throttling, titleBar, arguments.size(), sample.size(),
-                tarnColorSchemeChangedMessage());
+    void* icon = tarnLoadProgramIcon(32);
+    tarnFreeIcon(icon);
+    void* schemeWindow = tarnColorSchemeChangedWindow(nullptr);
+    std::printf(
+        "console=%d com=%d throttling=%d titlebar=%d args=%zu sample=%zu message=%u icon=%d scheme=%d\n",
+        console, com.initialised(), throttling, titleBar, arguments.size(), sample.size(),
+        tarnColorSchemeChangedMessage(), icon != nullptr, schemeWindow != nullptr);
     return sample.size() == 6 ? 0 : 1;
 }
