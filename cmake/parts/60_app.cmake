@@ -18,6 +18,8 @@ target_link_libraries(app
   PUBLIC Qt6::Core Qt6::Network Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
          QCoro6::Core QCoro6::Network QCoro6::Qml nlohmann_json::nlohmann_json)
 target_compile_definitions(app PUBLIC TARN_VERSION="${PROJECT_VERSION}")
+# Programs linking app must not link tarnvale_core too (tarn_add_test reads this).
+set_property(TARGET app PROPERTY TARN_CARRIES_CORE ON)
 
 file(GLOB TARN_QML_SCREENS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/screens/*.qml)
 file(GLOB TARN_QML_WIDGETS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/widgets/*.qml)

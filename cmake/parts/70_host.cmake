@@ -10,6 +10,7 @@ add_library(tarnvale_host STATIC
 )
 target_include_directories(tarnvale_host PUBLIC ${CMAKE_SOURCE_DIR}/host)
 target_link_libraries(tarnvale_host PUBLIC app Qt6::Widgets Qt6::Network)
+set_property(TARGET tarnvale_host PROPERTY TARN_CARRIES_CORE ON)
 
 add_executable(tarnvale_client host/main.cpp)
 target_link_libraries(tarnvale_client PRIVATE tarnvale_host)
