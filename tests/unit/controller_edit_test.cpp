@@ -526,6 +526,21 @@ private slots:
         QCOMPARE(c.lastMessage(), QStringLiteral("已收起到系统状态栏，隧道后台持续运行"));
         QCOMPARE(changed.count(), 1);
     }
+
+    void readOvpnFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("office.ovpn");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("client\nremote vpn.example.org 1194\n");
+        file.close();
+        TarnController c;
+        const QVariantMap choice = c.readOvpnFileQml(path).toMap();
+        QCOMPARE(choice.value("name").toString(), QStringLiteral("office.ovpn"));
+        QCOMPARE(choice.value("content").toString(), QStringLiteral("client\nremote vpn.example.org 1194\n"));
+        QVERIFY(!c.readOvpnFileQml(dir.filePath("missing.ovpn")).isValid());
+    }
 };
 
 QTEST_GUILESS_MAIN(ControllerEditTest)
