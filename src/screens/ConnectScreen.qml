@@ -131,6 +131,7 @@ Item {
                               : Math.max(title.implicitHeight, tools.height)
 
                 Text {
+                    textFormat: Text.PlainText
                     id: title
                     text: "连接"
                     font: TarnTokens.font(20, 600)

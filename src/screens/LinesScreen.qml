@@ -119,6 +119,7 @@ Item {
                               : Math.max(title.implicitHeight, tools.height)
 
                 Text {
+                    textFormat: Text.PlainText
                     id: title
                     text: "全部线路"
                     font: TarnTokens.font(20, 600)
@@ -199,6 +200,7 @@ Item {
                             height: tabLabel.implicitHeight + 18
 
                             Text {
+                                textFormat: Text.PlainText
                                 id: tabLabel
                                 objectName: "tabLabel"
                                 y: 9
@@ -250,6 +252,7 @@ Item {
                 width: body.width
                 height: visible ? emptyText.implicitHeight + 80 : 0
                 Text {
+                    textFormat: Text.PlainText
                     id: emptyText
                     objectName: "emptyText"
                     anchors.centerIn: parent

@@ -37,6 +37,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "statusText"
             width: parent.width - 16
             text: hero.statusText
@@ -53,6 +54,7 @@ Column {
         height: Math.max(clock.implicitHeight, mainButton.height)
 
         Text {
+            textFormat: Text.PlainText
             id: clock
             objectName: "clockText"
             anchors.verticalCenter: parent.verticalCenter

@@ -50,6 +50,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "statusText"
                     width: parent.width - 16
                     text: hero.statusText
@@ -59,6 +60,7 @@ Column {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "clockText"
                 text: hero.clockText
                 font: TarnTokens.mono(36, 500)
@@ -176,6 +178,7 @@ Column {
         height: Math.max(modeText.implicitHeight, links.height)
 
         Text {
+            textFormat: Text.PlainText
             id: modeText
             objectName: "modeExplanation"
             width: parent.width - links.width - 16

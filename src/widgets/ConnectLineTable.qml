@@ -27,6 +27,7 @@ Column {
         height: Math.max(title.implicitHeight, allLink.implicitHeight)
 
         Text {
+            textFormat: Text.PlainText
             id: title
             objectName: "lineTableTitle"
             anchors.verticalCenter: parent.verticalCenter
@@ -99,6 +100,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
 
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.line.name
                         font: TarnTokens.font(13.5, 500)
@@ -107,6 +109,7 @@ Column {
                         maximumLineCount: 1
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "rowDetail"
                         width: parent.width
                         text: table.compact
@@ -121,6 +124,7 @@ Column {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     visible: !table.compact
                     x: row.shareUnit * 5
                     width: row.shareUnit * 2
@@ -132,6 +136,7 @@ Column {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "rowStatus"
                     visible: !table.compact
                     x: row.shareUnit * 7
@@ -156,12 +161,14 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
 
                     Text {
+                        textFormat: Text.PlainText
                         text: " ms"
                         font: TarnTokens.font(11, 400)
                         color: TarnTokens.textMuted
                         anchors.baseline: ping.baseline
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: ping
                         objectName: "rowPing"
                         text: row.line.pingMs
@@ -176,6 +183,7 @@ Column {
                     height: parent.height
 
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "rowInUse"
                         visible: table.connected && row.isExit
                         anchors.right: parent.right

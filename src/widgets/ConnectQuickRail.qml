@@ -38,6 +38,7 @@ Column {
         width: rail.width
         height: Math.max(ovpnTitle.implicitHeight, ovpnImport.implicitHeight)
         Text {
+            textFormat: Text.PlainText
             id: ovpnTitle
             width: parent.width - ovpnImport.width - 8
             anchors.verticalCenter: parent.verticalCenter
@@ -66,6 +67,7 @@ Column {
         color: TarnTokens.track
 
         Text {
+            textFormat: Text.PlainText
             id: ovpnName
             objectName: "ovpnName"
             x: 12
@@ -95,6 +97,7 @@ Column {
         width: rail.width
         height: Math.max(lanTitle.implicitHeight, lanSwitch.height)
         Text {
+            textFormat: Text.PlainText
             id: lanTitle
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - lanSwitch.width - 8
@@ -122,12 +125,14 @@ Column {
     Row {
         objectName: "lanAddress"
         Text {
+            textFormat: Text.PlainText
             objectName: "lanAddressLabel"
             text: rail.lanShare ? "同 Wi-Fi 设备代理 " : "本机系统代理 "
             font: TarnTokens.font(12, 400)
             color: TarnTokens.textSecondary
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "lanAddressValue"
             text: (rail.lanShare ? "0.0.0.0:" : "127.0.0.1:") + rail.localPort
             font: TarnTokens.mono(12, 400)
@@ -143,6 +148,7 @@ Column {
         width: rail.width
         height: Math.max(keepTitle.implicitHeight, keepSwitch.height)
         Text {
+            textFormat: Text.PlainText
             id: keepTitle
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - keepSwitch.width - 8
@@ -167,6 +173,7 @@ Column {
     }
     Item { width: 1; height: 6 }
     Text {
+        textFormat: Text.PlainText
         objectName: "keepAliveText"
         width: rail.width
         wrapMode: Text.Wrap
@@ -216,11 +223,13 @@ Column {
             id: versionRow
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 text: "版本 "
                 font: TarnTokens.font(12.5, 400)
                 color: TarnTokens.textSecondary
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "versionText"
                 text: "v" + rail.version
                 font: TarnTokens.mono(12.5, 500)

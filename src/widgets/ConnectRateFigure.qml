@@ -22,6 +22,7 @@ Item {
                             : labelText.implicitHeight + 4 + valueRow.implicitHeight
 
     Text {
+        textFormat: Text.PlainText
         id: labelText
         objectName: "rateLabel"
         text: figure.label
@@ -36,6 +37,7 @@ Item {
         y: figure.compact ? (figure.height - height) / 2 : labelText.height + 4
 
         Text {
+            textFormat: Text.PlainText
             id: value
             objectName: "rateFigure"
             text: figure.figureText
@@ -43,6 +45,7 @@ Item {
             color: TarnTokens.text
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "rateUnit"
             text: figure.unitText
             font: TarnTokens.font(figure.compact ? 11 : 11.5, 400)

@@ -22,6 +22,7 @@ Item {
         color: step.active ? "#160F766E" : TarnTokens.track
 
         Text {
+            textFormat: Text.PlainText
             id: chipText
             anchors.centerIn: parent
             text: step.tag
@@ -30,6 +31,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: nameText
         objectName: "stepName"
         x: chip.width + 8
@@ -42,6 +44,7 @@ Item {
         maximumLineCount: 1
     }
     Text {
+        textFormat: Text.PlainText
         id: detailText
         objectName: "stepDetail"
         anchors.right: parent.right

@@ -48,6 +48,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "bannerTitle"
                     width: parent.width
                     text: banner.busy ? banner.message
@@ -58,6 +59,7 @@ Rectangle {
                     elide: Text.ElideRight
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "bannerNotes"
                     visible: !banner.busy && banner.notes !== ""
                     width: parent.width

@@ -51,6 +51,7 @@ Popup {
         spacing: 14
 
         Text {
+            textFormat: Text.PlainText
             text: "编辑线路信息"
             font: TarnTokens.font(16, 600)
             color: TarnTokens.text

@@ -97,6 +97,7 @@ Popup {
             width: parent.width
             height: Math.max(titleText.implicitHeight, closeButton.height)
             Text {
+                textFormat: Text.PlainText
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "导入线路或 OpenVPN 证书"
@@ -131,11 +132,13 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     text: "导入 .ovpn 证书文件"
                     font: TarnTokens.font(13.5, 500)
                     color: TarnTokens.text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: "选择本地 OpenVPN 配置文件"
                     font: TarnTokens.font(12, 400)
@@ -161,6 +164,7 @@ Popup {
             width: parent.width
             height: Math.max(pasteLabel.implicitHeight, sampleLink.implicitHeight)
             Text {
+                textFormat: Text.PlainText
                 id: pasteLabel
                 anchors.verticalCenter: parent.verticalCenter
                 text: "或直接粘贴线路链接 / 证书内容"
@@ -219,6 +223,7 @@ Popup {
                 label: "备注名称（选填）"
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "errorText"
                 visible: dialog.errorText !== ""
                 width: parent.width

@@ -49,6 +49,7 @@ Item {
             width: row.shareUnit * 4
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 objectName: "rowName"
                 width: parent.width
                 text: row.line.name
@@ -58,6 +59,7 @@ Item {
                 maximumLineCount: 1
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "rowDetail"
                 width: parent.width
                 text: row.line.note + " · " + row.line.protocol + (row.hasWarning ? " · " + row.line.warning : "")
@@ -69,6 +71,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "rowAddress"
             visible: !row.compact
             x: row.shareUnit * 4
@@ -81,6 +84,7 @@ Item {
             maximumLineCount: 1
         }
         Text {
+            textFormat: Text.PlainText
             visible: !row.compact
             x: row.shareUnit * 7
             width: row.shareUnit * 2
@@ -97,12 +101,14 @@ Item {
             layoutDirection: Qt.RightToLeft
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 text: " ms"
                 font: TarnTokens.font(11, 400)
                 color: TarnTokens.textMuted
                 anchors.baseline: ping.baseline
             }
             Text {
+                textFormat: Text.PlainText
                 id: ping
                 objectName: "rowPing"
                 text: row.line.pingMs
@@ -116,6 +122,7 @@ Item {
             x: content.width - width
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 objectName: "rowInUse"
                 visible: row.inUse
                 anchors.verticalCenter: parent.verticalCenter

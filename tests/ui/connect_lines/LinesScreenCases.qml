@@ -425,4 +425,25 @@ TestCase {
         verify(child(screen, "lineRow_t_hy2") === before);
         compare(child(before, "rowPing").text, "77");
     }
+
+    // Line texts come from share links and the backend: markup in them is shown as typed, never
+    // rendered (rich text would even fetch images named in it).
+    TextMetrics {
+        id: literal
+    }
+    function test_markupInLineTextsIsShownAsTyped() {
+        const name = "<b>粗</b><img src=\"http://127.0.0.1:9/x.png\">";
+        const screen = makeScreen(1000, ctl => fixture.setLines(ctl, [
+            { id: "t_markup", name: name, note: "<i>备注</i>", protocol: "Trojan", scheme: "trojan",
+              host: "markup.lines.test", port: 443, pingMs: 50, enabled: true }
+        ]));
+        const row = child(screen, "lineRow_t_markup");
+        for (const [label, text] of [["rowName", name], ["rowDetail", "<i>备注</i> · Trojan"]]) {
+            const item = child(row, label);
+            literal.font = item.font;
+            literal.text = text;
+            compare(item.text, text);
+            fuzzyCompare(item.implicitWidth, literal.advanceWidth, 2, label + " is laid out as plain text");
+        }
+    }
 }
