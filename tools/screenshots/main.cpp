@@ -49,13 +49,15 @@ bool isTvSize(const Size& size)
 const QStringList tabScreens{"ConnectScreen", "LinesScreen", "RulesScreen", "BridgeScreen", "AccountScreen"};
 const QStringList wholeWindowScreens{"LoginScreen", "TvShellScreen"};
 
-// Lets the scene settle: a few frames, bounded in time.
+// Lets the scene settle: a few frames, and long enough for the controls' colour transitions (a few hundred
+// milliseconds at most) to end, bounded in time.
 void settle(QQuickView& view)
 {
     int frames = 0;
     const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    const QDeadlineTimer transitions(500);
     const QDeadlineTimer deadline(3000);
-    while (frames < 3 && !deadline.hasExpired()) {
+    while ((frames < 3 || !transitions.hasExpired()) && !deadline.hasExpired()) {
         view.update();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
