@@ -24,3 +24,13 @@ add_dependencies(devserver_fixture tarnvale-devserver)
 
 tarn_add_test(devserver_test LABEL integration SOURCES tests/integration/devserver_test.cpp
   LIBS devserver_lib devserver_fixture)
+
+# Controller side: the backend API client.
+target_sources(tarnvale_core PRIVATE src/services/tarn_controller_backend.cpp)
+tarn_add_test(backend_client_test LABEL integration SOURCES tests/integration/backend_client_test.cpp
+  LIBS devserver_fixture)
+
+# The pairing page in a headless Chromium (skipped where no Chromium is installed).
+find_package(Qt6 REQUIRED COMPONENTS WebSockets)
+tarn_add_test(pair_page_browser_test LABEL e2e SOURCES tests/e2e/pair_page_browser_test.cpp
+  LIBS devserver_fixture Qt6::WebSockets)

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 #include <QVariant>
 #include <QVariantList>
@@ -54,6 +55,9 @@ struct ControllerTimings
     int updatePatrolMs = 14400 * 1000;
     // Pause between a core that ended on its own and its restart.
     int coreRestartDelayMs = 500;
+    // Bound on a backend answer once the request is sent: until its head, between body chunks, and for the
+    // whole body.
+    int backendReplyMs = 10000;
 };
 
 class TarnController : public QObject
@@ -203,7 +207,32 @@ public:
         std::optional<QString> password;
     };
     QCoro::Task<> trySyncFromServer(SignIn credentials = {});
+    // None on success, else the message to show.
+    QCoro::Task<std::optional<QString>> login(QString email, QString password, QString backendAddress);
+    // Resolves to an empty text on success, else the message to show.
+    Q_INVOKABLE QCoro::QmlTask loginQml(const QString& email, const QString& password,
+                                        const QString& backendAddress);
+    Q_INVOKABLE void logout();
     QCoro::Task<> sendBackendHeartbeat();
+    // Adds to the byte counters the next heartbeat reports (the traffic stream feeds them while connected).
+    void addTrafficBytes(qint64 download, qint64 upload);
+    // Drops the device from the local list only; the backend is not told.
+    Q_INVOKABLE void removeDevice(const QString& id);
+    QCoro::Task<> startTvPairing();
+    Q_INVOKABLE QCoro::QmlTask startTvPairingQml();
+    QCoro::Task<> fetchBootstrapWithToken();
+    // Applies a decoded bootstrap object step by step. Returns true when every step was applied and the
+    // change notified; false when "ok" is not true or a step failed (earlier steps then stay applied).
+    bool applyBootstrapPayload(const ordered_json& payload);
+
+    // Device identity sent with sign-in and heartbeat, and the name that marks this device in lists.
+    [[nodiscard]] QString deviceName() const;
+    [[nodiscard]] QString osName() const;
+    [[nodiscard]] static QString currentDeviceName();
+    // "windows", "linux", "macos", "android", "ios", or the kernel's name elsewhere.
+    [[nodiscard]] static QString osIdentifier();
+    // The pairing code shown when the backend gives none: 100000 + (milliseconds × 819) mod 899999.
+    [[nodiscard]] static QString localPairCode(const QTime& localTime);
 
     // ===== Editing commands (tarn_controller_edit.cpp) =====
     // Lines: import, rename, measure, pick.
@@ -350,6 +379,23 @@ private:
     QCoro::Task<> patrolPass();
 
     // ----- backend client members -----
+    struct BackendAnswer
+    {
+        int status = 0;
+        QByteArray body;
+    };
+    // One request to apiBase + pathAndQuery, never through a proxy, with the connection limit given and
+    // the reply bounded in time and size. Throws on any failure.
+    QCoro::Task<BackendAnswer> backendCall(QByteArray method, QString pathAndQuery,
+                                           std::optional<ordered_json> body, bool withToken,
+                                           int connectTimeoutMs);
+    // The sign-in of trySyncFromServer: none when accepted, else the failure text.
+    QCoro::Task<std::optional<QString>> signIn(QString email, QString password);
+    QCoro::Task<> pollTvPairOnce();
+    void cancelPairPolling();
+    [[nodiscard]] std::unique_ptr<HttpClient> directHttpClient(int timeoutMs = 1800) const;
+    // Tasks still running when the controller goes away see this expire and touch nothing.
+    std::shared_ptr<int> m_backendLife = std::make_shared<int>(0);
 
     // ----- editing members -----
 

@@ -17,16 +17,6 @@ void unavailable(const char* operation)
 }
 } // namespace
 
-// tarn_controller_backend.cpp
-QCoro::Task<> TarnController::trySyncFromServer(SignIn)
-{
-    co_return;
-}
-QCoro::Task<> TarnController::sendBackendHeartbeat()
-{
-    co_return;
-}
-
 // tarn_controller_update.cpp
 QCoro::Task<> TarnController::checkForUpdate(bool)
 {

@@ -1,11 +1,14 @@
 #include "devserver_fixture.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -34,9 +37,35 @@ DevServerProcess::~DevServerProcess()
 QString DevServerProcess::start(const QStringList& extraArguments)
 {
     stop();
+    QStringList arguments = QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extraArguments;
+    if (!extraArguments.contains(QStringLiteral("--data"))) {
+        QFile demo(demoDataFile());
+        if (!demo.open(QIODevice::ReadOnly))
+            return QStringLiteral("demo data not readable: ") + demo.errorString();
+        ordered_json data = ordered_json::parse(demo.readAll().toStdString(), nullptr, false);
+        if (!data.is_object() || !data["accounts"].is_array() || data["accounts"].empty())
+            return QStringLiteral("demo data without accounts");
+        QByteArray salt(16, Qt::Uninitialized);
+        for (char& c : salt)
+            c = char(QRandomGenerator::global()->bounded(256));
+        const int iterations = 1000;
+        const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, demoPassword,
+                                                                   salt, iterations, 32);
+        data["accounts"][0]["password"] = {{"scheme", "pbkdf2-sha256"},
+                                           {"iterations", iterations},
+                                           {"salt", salt.toHex().toStdString()},
+                                           {"hash", hash.toHex().toStdString()}};
+        m_dataDir = std::make_unique<QTemporaryDir>();
+        QFile out(m_dataDir->filePath(QStringLiteral("data.json")));
+        if (!m_dataDir->isValid() || !out.open(QIODevice::WriteOnly))
+            return QStringLiteral("test data not writable");
+        out.write(QByteArray::fromStdString(data.dump(2)));
+        out.close();
+        arguments << QStringLiteral("--data") << out.fileName();
+    }
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(devServerProgram());
-    m_process->setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extraArguments);
+    m_process->setArguments(arguments);
     m_process->start();
     if (!m_process->waitForStarted(10000))
         return QStringLiteral("not started: ") + m_process->errorString();

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -33,7 +34,9 @@ public:
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
-    // Starts the program with "--port 0" and the extra arguments and reads the port it prints.
+    // Starts the program with "--port 0" and the extra arguments and reads the port it prints. Unless the
+    // arguments name a data file, it serves the shipped demo data with the demo password hashed at a low
+    // iteration count, so that sign-ins stay fast in slow (sanitizer) builds.
     // Returns an error text, empty on success.
     QString start(const QStringList& extraArguments = {QStringLiteral("--test-control")});
     void stop();
@@ -44,7 +47,7 @@ public:
 
     // One request straight to the server (no proxy), waiting at most timeoutMs for the whole answer.
     HttpResult call(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
-                    const QList<QPair<QByteArray, QByteArray>>& headers = {}, int timeoutMs = 5000) const;
+                    const QList<QPair<QByteArray, QByteArray>>& headers = {}, int timeoutMs = 15000) const;
     HttpResult postJson(const QString& path, const ordered_json& body, const QByteArray& bearer = {}) const;
     HttpResult get(const QString& pathAndQuery, const QByteArray& bearer = {}) const;
 
@@ -59,6 +62,7 @@ public:
 
 private:
     std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QTemporaryDir> m_dataDir;
     quint16 m_port = 0;
 };
 

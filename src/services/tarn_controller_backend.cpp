@@ -1,0 +1,508 @@
+// Backend API client: sign-in, bootstrap, heartbeat, device list and TV pairing.
+//
+// Every request goes straight to the backend, never through a proxy: while the tunnel is up the system
+// proxy points at our own core, and the backend must stay reachable without it. Failures never reach the
+// user except as the sign-in messages; background work swallows them and keeps the state it had.
+
+#include <QLoggingCategory>
+#include <QSysInfo>
+
+#include "core/http_client.h"
+#include "services/deployment_settings.h"
+#include "services/tarn_controller.h"
+
+namespace tarnvale {
+
+Q_LOGGING_CATEGORY(lcBackend, "tarnvale.backend")
+
+namespace {
+
+// Far above any real bootstrap; a longer body is refused instead of being held in memory.
+constexpr qsizetype maxAnswerBytes = 4 * 1024 * 1024;
+// Records are at most a few levels deep; deeper documents are refused before anything copies them
+// (copying and printing JSON values recurse).
+constexpr int maxAnswerDepth = 64;
+
+const QString signInFailed = QStringLiteral("登录失败");
+
+class BackendError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The nesting depth of a JSON text, counted outside strings; stops counting once past the limit.
+bool withinDepth(const QByteArray& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// Strict UTF-8 (the parser refuses malformed sequences, overlong forms and surrogates), then JSON, and
+// it must be an object.
+ordered_json decodeObject(const QByteArray& body)
+{
+    if (!withinDepth(body, maxAnswerDepth))
+        throw BackendError("answer nested too deeply");
+    ordered_json value =
+        ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (value.is_discarded())
+        throw BackendError("answer is not JSON");
+    if (!value.is_object())
+        throw BackendError("answer is not a JSON object");
+    return value;
+}
+
+bool isTrue(const ordered_json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+const ordered_json* member(const ordered_json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString withoutTrailingSlash(QString address)
+{
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
+
+// The endpoint without its query: the query may carry a pairing code, which stays out of the log.
+QString endpointOf(const QString& pathAndQuery)
+{
+    return pathAndQuery.section(QLatin1Char('?'), 0, 0);
+}
+
+} // namespace
+
+// ----- identity -----
+
+QString TarnController::osIdentifier()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_ANDROID)
+    return QStringLiteral("android");
+#elif defined(Q_OS_IOS)
+    return QStringLiteral("ios");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("linux");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+QString TarnController::deviceName() const
+{
+    return m_tvMode ? QStringLiteral("Tarnvale-AndroidTV") : currentDeviceName();
+}
+
+QString TarnController::osName() const
+{
+    return m_tvMode ? QStringLiteral("Android TV") : osIdentifier();
+}
+
+QString TarnController::currentDeviceName()
+{
+    return QStringLiteral("Tarnvale-") + osIdentifier();
+}
+
+QString TarnController::localPairCode(const QTime& localTime)
+{
+    return QString::number(100000 + (qint64(localTime.msec()) * 819) % 899999);
+}
+
+// ----- transport -----
+
+std::unique_ptr<HttpClient> TarnController::directHttpClient(int timeoutMs) const
+{
+    return std::make_unique<HttpClient>(HttpClientOptions{.proxyRule = QStringLiteral("DIRECT"),
+                                                          .connectTimeoutMs = timeoutMs,
+                                                          .idleTimeoutMs = m_timings.backendReplyMs});
+}
+
+QCoro::Task<TarnController::BackendAnswer> TarnController::backendCall(QByteArray method,
+                                                                       QString pathAndQuery,
+                                                                       std::optional<ordered_json> body,
+                                                                       bool withToken, int connectTimeoutMs)
+{
+    const QUrl url(m_apiBase + pathAndQuery, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw BackendError("the backend address is not an HTTP address");
+
+    const std::shared_ptr<HttpClient> client = directHttpClient(connectTimeoutMs);
+    HttpRequest request;
+    request.method = method;
+    request.url = url;
+    if (body) {
+        request.headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
+        request.body =
+            QByteArray::fromStdString(body->dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+    }
+    if (withToken)
+        request.headers.append({QByteArray("Authorization"), "Bearer " + m_token.toUtf8()});
+    request.responseTimeoutMs = m_timings.backendReplyMs;
+
+    // Closing the client from inside its own reply's signals would free what those signals still use, so
+    // the close is posted to the event loop; the weak pointer skips it when the call ended meanwhile.
+    const std::weak_ptr<HttpClient> weak = client;
+    auto closeSoon = [weak] {
+        QTimer::singleShot(0, [weak] {
+            if (const auto c = weak.lock())
+                c->close();
+        });
+    };
+    struct Received
+    {
+        QByteArray bytes;
+        bool tooLarge = false;
+    };
+    const auto received = std::make_shared<Received>();
+    request.onChunk = [received, closeSoon](const QByteArray& chunk) {
+        if (received->tooLarge)
+            return;
+        if (received->bytes.size() + chunk.size() > maxAnswerBytes) {
+            received->tooLarge = true;
+            received->bytes.clear();
+            closeSoon();
+            return;
+        }
+        received->bytes += chunk;
+    };
+    // A body that keeps trickling in is cut off as well.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, closeSoon);
+    deadline.start(connectTimeoutMs + 2 * m_timings.backendReplyMs);
+
+    const QString endpoint = endpointOf(pathAndQuery);
+    HttpResponse response;
+    try {
+        response = co_await client->send(std::move(request));
+    } catch (const HttpError& e) {
+        qCDebug(lcBackend).noquote() << endpoint << "failed:" << int(e.kind());
+        if (received->tooLarge)
+            throw BackendError("answer too large");
+        throw;
+    }
+    client->close();
+    if (received->tooLarge)
+        throw BackendError("answer too large");
+    qCDebug(lcBackend).noquote() << endpoint << "answered" << response.status;
+    co_return BackendAnswer{response.status, std::move(received->bytes)};
+}
+
+// ----- sign-in -----
+
+QCoro::Task<std::optional<QString>> TarnController::signIn(QString email, QString password)
+{
+    const std::weak_ptr<int> alive = m_backendLife;
+    ordered_json answer;
+    try {
+        ordered_json body = ordered_json::object();
+        body["email"] = utf8(email);
+        body["password"] = utf8(password);
+        body["deviceName"] = utf8(deviceName());
+        body["osName"] = utf8(osName());
+        const BackendAnswer reply =
+            co_await backendCall("POST", QStringLiteral("/api/auth/login"), std::move(body), false, 1800);
+        if (alive.expired())
+            co_return signInFailed;
+        answer = decodeObject(reply.body);
+    } catch (const std::exception&) {
+        co_return signInFailed;
+    }
+    if (!isTrue(answer, "ok"))
+        co_return json_coerce::text(answer, "error", signInFailed);
+
+    m_token = json_coerce::text(answer, "token");
+    try {
+        co_await fetchBootstrapWithToken();
+    } catch (const std::exception& e) {
+        qCDebug(lcBackend) << "bootstrap after sign-in not applied:" << e.what();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> TarnController::trySyncFromServer(SignIn credentials)
+{
+    const DeploymentSettings& settings = DeploymentSettings::current();
+    co_await signIn(credentials.email.value_or(settings.defaultSignInEmail),
+                    credentials.password.value_or(settings.defaultSignInPassword));
+}
+
+QCoro::Task<std::optional<QString>> TarnController::login(QString email, QString password,
+                                                          QString backendAddress)
+{
+    if (!email.contains(QLatin1Char('@')))
+        co_return QStringLiteral("请输入正确的邮箱");
+    if (password.size() < 6)
+        co_return QStringLiteral("密码至少 6 位");
+    // The paths are appended as text, so a typed trailing slash would double the one they start with.
+    const QString address = withoutTrailingSlash(backendAddress.trimmed());
+    if (!address.isEmpty() && address != m_apiBase) {
+        m_apiBase = address;
+        notify();
+    }
+    const std::weak_ptr<int> alive = m_backendLife;
+    const std::optional<QString> failure = co_await signIn(email.trimmed(), password);
+    if (alive.expired())
+        co_return signInFailed;
+    if (failure)
+        co_return failure;
+    m_loggedIn = true;
+    notify();
+    co_return std::nullopt;
+}
+
+QCoro::QmlTask TarnController::loginQml(const QString& email, const QString& password,
+                                        const QString& backendAddress)
+{
+    return [](TarnController* self, QString e, QString p, QString b) -> QCoro::Task<QString> {
+        const std::optional<QString> failure = co_await self->login(std::move(e), std::move(p), std::move(b));
+        co_return failure.value_or(QString());
+    }(this, email, password, backendAddress);
+}
+
+void TarnController::logout()
+{
+    disconnect();
+    m_loggedIn = false;
+    notify();
+}
+
+// ----- bootstrap -----
+
+QCoro::Task<> TarnController::fetchBootstrapWithToken()
+{
+    if (m_token.isEmpty())
+        co_return;
+    const std::weak_ptr<int> alive = m_backendLife;
+    const BackendAnswer reply = co_await backendCall(
+        "GET", QStringLiteral("/api/client/bootstrap?mode=") + m_routeMode, std::nullopt, true, 1800);
+    if (alive.expired())
+        co_return;
+    applyBootstrapPayload(decodeObject(reply.body));
+}
+
+bool TarnController::applyBootstrapPayload(const ordered_json& payload)
+{
+    if (!payload.is_object() || !isTrue(payload, "ok"))
+        return false;
+    try {
+        const ordered_json* user = member(payload, "user");
+        if (!user || !user->is_object())
+            return false;
+        m_user = UserAccount::fromJson(*user);
+
+        if (const ordered_json* lines = member(payload, "lines");
+            lines && lines->is_array() && !lines->empty()) {
+            QList<VpnLine> usable;
+            for (const ordered_json& item : *lines) {
+                VpnLine line = VpnLine::fromJson(item);
+                // A line without its secret cannot connect; OpenVPN lines carry their profile instead.
+                if (!line.secret.isEmpty() || line.isOvpn())
+                    usable.append(std::move(line));
+            }
+            if (!usable.isEmpty())
+                m_lines = std::move(usable);
+        }
+
+        if (const ordered_json* bridge = member(payload, "bridge"); bridge && bridge->is_object())
+            m_bridge = BridgeSettings::fromJson(*bridge);
+
+        if (const ordered_json* rules = member(payload, "routingRules"); rules && rules->is_object()) {
+            m_routeMode = json_coerce::text(*rules, "mode", m_routeMode);
+            m_finalAction = json_coerce::text(*rules, "finalAction", m_finalAction);
+            if (const ordered_json* groups = member(*rules, "groups");
+                groups && groups->is_array() && !groups->empty()) {
+                QList<RuleGroupConfig> fresh;
+                for (const ordered_json& item : *groups)
+                    fresh.append(RuleGroupConfig::fromJson(item));
+                m_groups = std::move(fresh);
+            }
+            if (const ordered_json* custom = member(*rules, "customRules");
+                custom && custom->is_array() && !custom->empty()) {
+                QList<CustomRuleItem> fresh;
+                for (const ordered_json& item : *custom)
+                    fresh.append(CustomRuleItem::fromJson(item));
+                m_customRules = std::move(fresh);
+            }
+        }
+
+        if (const ordered_json* devices = member(payload, "devices");
+            devices && devices->is_array() && !devices->empty()) {
+            const QString current = currentDeviceName();
+            QList<DeviceSession> fresh;
+            for (const ordered_json& item : *devices)
+                fresh.append(DeviceSession::fromJson(item, current));
+            m_devices = std::move(fresh);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcBackend) << "bootstrap stopped part way:" << e.what();
+        return false;
+    }
+    notify();
+    return true;
+}
+
+// ----- heartbeat -----
+
+QCoro::Task<> TarnController::sendBackendHeartbeat()
+{
+    const std::weak_ptr<int> alive = m_backendLife;
+    if (m_token.isEmpty()) {
+        co_await trySyncFromServer();
+        if (alive.expired() || m_token.isEmpty())
+            co_return;
+    }
+    // Read and cleared before sending: the bytes of a heartbeat that fails are not sent again.
+    const qint64 download = m_downloadBytes;
+    const qint64 upload = m_uploadBytes;
+    m_downloadBytes = 0;
+    m_uploadBytes = 0;
+
+    ordered_json body = ordered_json::object();
+    body["deviceName"] = utf8(deviceName());
+    body["osName"] = utf8(osName());
+    body["connected"] = m_state == TunnelState::connected;
+    body["lineId"] = utf8(activeExitLine().id);
+    body["routeMode"] = utf8(m_routeMode);
+    body["keepAliveCount"] = m_keepAliveCount;
+    body["downloadBytes"] = download;
+    body["uploadBytes"] = upload;
+    try {
+        const BackendAnswer reply = co_await backendCall("POST", QStringLiteral("/api/client/heartbeat"),
+                                                         std::move(body), true, 1800);
+        if (alive.expired() || reply.status != 200)
+            co_return;
+        const ordered_json answer = decodeObject(reply.body);
+        const ordered_json* user = member(answer, "user");
+        if (isTrue(answer, "ok") && user && user->is_object()) {
+            m_user = UserAccount::fromJson(*user);
+            notify();
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcBackend) << "heartbeat not delivered:" << e.what();
+    }
+}
+
+void TarnController::addTrafficBytes(qint64 download, qint64 upload)
+{
+    m_downloadBytes += download;
+    m_uploadBytes += upload;
+}
+
+// ----- devices -----
+
+void TarnController::removeDevice(const QString& id)
+{
+    m_devices.removeIf([&id](const DeviceSession& device) { return device.id == id; });
+    notify();
+}
+
+// ----- TV pairing -----
+
+void TarnController::cancelPairPolling()
+{
+    if (!m_pairPollTimer)
+        return;
+    m_pairPollTimer->stop();
+    // A tick may be what led here; the timer goes once its signal has returned.
+    m_pairPollTimer.release()->deleteLater();
+}
+
+QCoro::Task<> TarnController::startTvPairing()
+{
+    const std::weak_ptr<int> alive = m_backendLife;
+    cancelPairPolling();
+    try {
+        ordered_json body = ordered_json::object();
+        body["tvName"] = "Tarnvale 客厅电视";
+        const BackendAnswer reply =
+            co_await backendCall("POST", QStringLiteral("/api/tv/pair/start"), std::move(body), false, 1800);
+        if (alive.expired())
+            co_return;
+        const ordered_json answer = decodeObject(reply.body);
+        if (isTrue(answer, "ok")) {
+            m_pairCode = json_coerce::text(answer, "code");
+            notify();
+            replaceTimer(m_pairPollTimer, this, m_timings.pairPollMs, false, [this] { pollTvPairOnce(); });
+            co_return;
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcBackend) << "pairing start failed, showing a local code:" << e.what();
+    }
+    if (alive.expired())
+        co_return;
+    // Not registered anywhere: the user sees a code, and no polling starts.
+    m_pairCode = localPairCode(QTime::currentTime());
+    notify();
+}
+
+QCoro::QmlTask TarnController::startTvPairingQml()
+{
+    return startTvPairing();
+}
+
+QCoro::Task<> TarnController::pollTvPairOnce()
+{
+    if (m_pairCode.isEmpty())
+        co_return;
+    const std::weak_ptr<int> alive = m_backendLife;
+    try {
+        const BackendAnswer reply = co_await backendCall(
+            "GET", QStringLiteral("/api/tv/pair/poll?code=") + m_pairCode, std::nullopt, false, 1500);
+        if (alive.expired())
+            co_return;
+        const ordered_json answer = decodeObject(reply.body);
+        const ordered_json* status = member(answer, "status");
+        const ordered_json* token = member(answer, "token");
+        if (!status || *status != "approved" || !token || token->is_null())
+            co_return;
+        cancelPairPolling();
+        m_token = json_coerce::textForm(*token);
+        m_pairCode.clear();
+        // The screen drops the code now, even when the bootstrap below fails.
+        notify();
+        co_await fetchBootstrapWithToken();
+    } catch (const std::exception& e) {
+        qCDebug(lcBackend) << "pairing poll failed:" << e.what();
+    }
+}
+
+} // namespace tarnvale
