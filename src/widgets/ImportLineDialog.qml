@@ -84,6 +84,7 @@ Popup {
 
     FileDialog {
         id: fileDialog
+        objectName: "fileDialog"
         title: "选择本地 OpenVPN 配置文件"
         fileMode: FileDialog.OpenFile
         nameFilters: ["OpenVPN (*.ovpn *.conf)", "All (*)"]

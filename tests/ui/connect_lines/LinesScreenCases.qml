@@ -293,6 +293,15 @@ TestCase {
         mouseClick(child(dialog, "importNowButton"));
         compare(child(dialog, "errorText").visible, true);
 
+        // "选择文件" opens the toolkit's file dialog; what it hands back is taken as below.
+        mouseClick(child(dialog, "pickFileButton"));
+        const files = child(dialog, "fileDialog");
+        tryCompare(files, "visible", true);
+        files.reject();
+        tryCompare(files, "visible", false);
+        compare(child(dialog, "pasteBox").text, "garbage", "a cancelled pick changes nothing");
+        compare(child(dialog, "errorText").visible, true);
+
         dialog.takeFile(fixture.dataFile("osaka-office.conf"));
         compare(child(dialog, "noteField").text, "osaka-office.conf");
         compare(child(dialog, "pasteBox").text, fixture.readDataFile("osaka-office.conf"));
