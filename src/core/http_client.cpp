@@ -56,7 +56,10 @@ bool isStatusError(QNetworkReply::NetworkError error)
 
 bool isProxyUnreachable(QNetworkReply::NetworkError error)
 {
+    // Through an HTTP proxy the only connection made before the request is sent goes to the proxy, and Qt
+    // reports its refusal as a plain refused connection.
     return error == QNetworkReply::ProxyConnectionRefusedError ||
+           error == QNetworkReply::ConnectionRefusedError ||
            error == QNetworkReply::ProxyConnectionClosedError || error == QNetworkReply::ProxyNotFoundError ||
            error == QNetworkReply::ProxyTimeoutError;
 }
@@ -239,9 +242,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             phase = Phase::readingBody;
             attempt.sent = true;
             arm(impl->options.idleTimeoutMs);
-            if (request.onHead) {
-                const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (request.onHead)
                 request.onHead(code.isValid() ? code.toInt() : 0);
+            if (request.onResponseHead) {
+                HttpResponse head;
+                head.status = code.isValid() ? code.toInt() : 0;
+                for (const auto& pair : reply->rawHeaderPairs())
+                    head.headers.append(pair);
+                request.onResponseHead(head);
             }
         };
         QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {

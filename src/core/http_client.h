@@ -35,6 +35,8 @@ struct HttpClientOptions
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+struct HttpResponse;
+
 struct HttpRequest
 {
     QByteArray method = "GET";
@@ -47,6 +49,9 @@ struct HttpRequest
     int responseTimeoutMs = 0;
     // Called once with the status when the response head arrives (before any chunk).
     std::function<void(int status)> onHead;
+    // The same moment with the whole head (status and headers, no body), for callers that need a header
+    // such as Content-Length before the first chunk.
+    std::function<void(const HttpResponse& head)> onResponseHead;
     // Called with each chunk of the body as it arrives; the response's body then stays empty.
     std::function<void(const QByteArray& chunk)> onChunk;
 };
