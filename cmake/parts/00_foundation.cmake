@@ -11,7 +11,6 @@ configure_file(${CMAKE_SOURCE_DIR}/deploy/tarnvale.json ${CMAKE_BINARY_DIR}/tarn
 target_sources(tarnvale_core PRIVATE
   src/services/tarn_controller.h
   src/services/tarn_controller.cpp
-  src/services/tarn_controller_pending.cpp
   src/services/builtin_catalogue.cpp
   src/services/app_entry.h
   src/services/app_entry.cpp

@@ -33,6 +33,7 @@
 #include "models/tunnel_types.h"
 #include "models/user_account.h"
 #include "models/vpn_line.h"
+#include "services/tarn_updater.h"
 
 namespace tarnvale {
 
@@ -102,6 +103,8 @@ class TarnController : public QObject
     Q_PROPERTY(tarnvale::VpnLine activeEntryLine READ activeEntryLine NOTIFY changed)
     Q_PROPERTY(QVariant primaryOvpnLine READ primaryOvpnLineVariant NOTIFY changed)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // The last update found (a TarnUpdateInfo), or null before the first successful check.
+    Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)
 
 public:
     static constexpr const char* clientVersion = "1.4.0";
@@ -280,8 +283,21 @@ public:
     Q_INVOKABLE QCoro::QmlTask minimizeWindowQml();
 
     // ===== Updates (tarn_controller_update.cpp) =====
-    QCoro::Task<> checkForUpdate(bool userAsked);
+    [[nodiscard]] const std::optional<TarnUpdateInfo>& updateInfo() const { return m_updateInfo; }
+    // userAsked: started by the user (screens, tray) rather than by the background patrol.
+    QCoro::Task<std::optional<TarnUpdateInfo>> checkForUpdate(bool userAsked);
+    // Downloads, verifies and installs the known (or freshly checked) update and ends the process; returns
+    // false whenever it returns at all.
+    QCoro::Task<bool> performSelfUpdate();
+    Q_INVOKABLE void setAutoUpdateEnabled(bool enabled);
     void scheduleAutoUpdatePatrol();
+    // QML twins: the check resolves to the TarnUpdateInfo or null, the install to false.
+    Q_INVOKABLE QCoro::QmlTask checkForUpdateQml(bool userAsked = true);
+    Q_INVOKABLE QCoro::QmlTask performSelfUpdateQml();
+    // What installs a verified package (stage folder, package file) before the process ends; by default
+    // the platform's self-update of the running program. Tests install into a folder of their own.
+    using UpdateInstaller = std::function<QCoro::Task<>(QString stageFolder, QString packageFile)>;
+    void setUpdateInstaller(UpdateInstaller installer);
 
     // ===== Desktop channel, app side (syncTray: tarn_controller_connect.cpp; the rest:
     // tarn_controller_desktop.cpp) =====
@@ -305,6 +321,7 @@ private:
     QVariantList linesVariant() const;
     QVariantList enabledLinesVariant() const;
     QVariant primaryOvpnLineVariant() const;
+    QVariant updateInfoVariant() const;
     void notify() { emit changed(); }
     // Cancels a timer and makes a new one; at most one timer of each kind runs.
     static void replaceTimer(std::unique_ptr<QTimer>& slot, QObject* owner, int intervalMs, bool singleShot,
@@ -400,6 +417,11 @@ private:
     // ----- editing members -----
 
     // ----- update members -----
+    std::optional<int> updateProxyPort() const;
+    QCoro::Task<bool> performSelfUpdateSteps(TarnUpdateInfo info);
+    void setUpdateStage(UpdateStage stage, const QString& message);
+    std::optional<TarnUpdateInfo> m_updateInfo;
+    UpdateInstaller m_installUpdate;
 
     // ----- desktop channel members -----
     std::function<void(int)> m_exitProcess;
