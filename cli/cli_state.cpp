@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include "models/user_account.h"
 #include "services/tarn_controller.h"
 
 namespace tarnvale::cli {
@@ -28,12 +27,6 @@ template <typename Record> QList<Record> recordsOf(const ordered_json& array)
     for (const auto& element : array)
         out.append(Record::fromJson(element));
     return out;
-}
-
-bool nonEmptyArray(const ordered_json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_array() && !it->empty();
 }
 
 } // namespace
@@ -74,42 +67,29 @@ std::optional<QString> CliState::loadStateFile(const QString& path)
         return error;
     if (!payload.is_object())
         return QStringLiteral("%1 must hold a JSON object").arg(path);
-    try {
-        // The client applies nothing unless "ok" is exactly true and a "user" object is present.
-        const auto ok = payload.find("ok");
-        if (ok == payload.end() || !ok->is_boolean() || !ok->get<bool>())
-            return QStringLiteral("%1: \"ok\" is not true, so a client would apply nothing").arg(path);
-        const auto user = payload.find("user");
-        if (user == payload.end() || !user->is_object())
-            return QStringLiteral("%1: no \"user\" object, so a client would apply nothing").arg(path);
-        (void)UserAccount::fromJson(*user);
+    // The client applies nothing unless "ok" is exactly true and a "user" object is present; say which.
+    const auto ok = payload.find("ok");
+    if (ok == payload.end() || !ok->is_boolean() || !ok->get<bool>())
+        return QStringLiteral("%1: \"ok\" is not true, so a client would apply nothing").arg(path);
+    const auto user = payload.find("user");
+    if (user == payload.end() || !user->is_object())
+        return QStringLiteral("%1: no \"user\" object, so a client would apply nothing").arg(path);
 
-        // Lines without credentials (other than OpenVPN profiles) cannot connect and are dropped.
-        if (nonEmptyArray(payload, "lines")) {
-            QList<VpnLine> kept;
-            for (const VpnLine& line : recordsOf<VpnLine>(payload["lines"])) {
-                if (!line.secret.isEmpty() || line.isOvpn())
-                    kept.append(line);
-            }
-            if (!kept.isEmpty())
-                lines = kept;
-        }
-        if (const auto it = payload.find("bridge"); it != payload.end() && it->is_object())
-            bridge = BridgeSettings::fromJson(*it);
-        if (const auto it = payload.find("routingRules"); it != payload.end() && it->is_object()) {
-            const ordered_json& rules = *it;
-            routeMode = json_coerce::text(rules, "mode", routeMode);
-            finalAction = json_coerce::text(rules, "finalAction", finalAction);
-            if (nonEmptyArray(rules, "groups"))
-                groups = recordsOf<RuleGroupConfig>(rules["groups"]);
-            if (nonEmptyArray(rules, "customRules"))
-                customRules = recordsOf<CustomRuleItem>(rules["customRules"]);
-        }
-        // Not part of a bootstrap: the id the client would have selected.
-        activeLineId = json_coerce::text(payload, "activeLineId", activeLineId);
-    } catch (const JsonTypeError& e) {
-        return QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
-    }
+    // The controller's own bootstrap step, on a controller holding this state.
+    TarnController controller;
+    controller.loadConfigState(configInputs(0, 0, {}));
+    if (!controller.applyBootstrapPayload(payload))
+        return QStringLiteral(
+                   "%1: a record in it cannot be read, so a client would stop applying it part way")
+            .arg(path);
+    lines = controller.lines();
+    bridge = controller.bridge();
+    routeMode = controller.routeMode();
+    finalAction = controller.finalAction();
+    groups = controller.groups();
+    customRules = controller.customRules();
+    // Not part of a bootstrap: the id the client would have selected.
+    activeLineId = json_coerce::text(payload, "activeLineId", activeLineId);
     return std::nullopt;
 }
 

@@ -31,7 +31,8 @@ struct CliState
     // Replaces the lines with a JSON array of line objects as the backend sends them. Returns the error.
     std::optional<QString> loadLinesFile(const QString& path);
     // Applies a JSON object shaped like the backend's bootstrap payload ("ok", "user", "lines", "bridge",
-    // "routingRules"), the way the client applies one, plus an optional "activeLineId". Returns the error.
+    // "routingRules") through the controller's own bootstrap step, plus an optional "activeLineId". Returns
+    // the error.
     std::optional<QString> loadStateFile(const QString& path);
 
     [[nodiscard]] SingBoxConfigInputs configInputs(int mixedPort, int controllerPort,

@@ -276,6 +276,12 @@ private slots:
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(QStringLiteral("\"ok\" is not true")), qPrintable(run.err));
 
+        // A record the client cannot read stops the bootstrap; the command refuses rather than half-applies.
+        const QString badUser = writeFile("baduser.json", R"({"ok": true, "user": {"usedGb": "lots"}})");
+        run = runCli({"config", "--state", badUser});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("cannot be read")), qPrintable(run.err));
+
         const QString broken = writeFile("broken.json", "[{");
         run = runCli({"route-test", "--lines", broken, "x.example"});
         QCOMPARE(run.code, 2);
