@@ -7,13 +7,17 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <nlohmann/json.hpp>
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -50,7 +54,57 @@ double cpuMs()
 
 // ----- child side -----
 
-int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bool connect)
+// Connected through a stand-in core that streams traffic samples as fast as the client takes them: the
+// resident memory after the first minute's worth of samples (60) against after an hour's worth (3600).
+QCoro::Task<> runHour(tarnvale::TarnController* c)
+{
+    // Any line with credentials will do: the stand-in core dials nothing.
+    if (const auto error =
+            c->importLine(QStringLiteral("trojan://bench-secret@127.0.0.1:9?security=tls#bench"),
+                          QStringLiteral("bench"))) {
+        std::printf("ERROR import failed: %s\n", qPrintable(*error));
+        std::fflush(stdout);
+        QCoreApplication::exit(3);
+        co_return;
+    }
+    c->setBridgeEnabled(false);
+    if (!co_await c->connectToLine(c->lines().first().id)) {
+        std::printf("ERROR connect failed: %s\n", qPrintable(c->lastMessage()));
+        std::fflush(stdout);
+        QCoreApplication::exit(3);
+        co_return;
+    }
+    // Counted outside the coroutine frame: the connection outlives no part of this function.
+    struct Count
+    {
+        int samples = 0;
+        qint64 last = 0;
+        long minuteRss = -1;
+    };
+    auto count = std::make_shared<Count>();
+    count->last = c->downRate();
+    const auto link = QObject::connect(c, &tarnvale::TarnController::changed, [c, count] {
+        if (c->downRate() == count->last)
+            return;
+        count->last = c->downRate();
+        if (++count->samples == 60)
+            count->minuteRss = residentKb();
+    });
+    QTimer tick;
+    for (int waited = 0; count->samples < 3600 && waited < 300000; waited += 50) {
+        tick.start(50);
+        co_await tick;
+    }
+    QObject::disconnect(link);
+    const int samples = count->samples;
+    std::printf("HOUR samples=%d minute_rss_kb=%ld hour_rss_kb=%ld\n", samples, count->minuteRss,
+                residentKb());
+    std::fflush(stdout);
+    co_await c->disconnect();
+    QCoreApplication::exit(samples >= 3600 ? 0 : 5);
+}
+
+int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bool connect, bool hour)
 {
     int argc = 1;
     char name[] = "ui_bench";
@@ -72,6 +126,10 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
         framed = true;
         std::printf("FRAME rss_kb=%ld\n", residentKb());
         std::fflush(stdout);
+        if (hour && controller) {
+            runHour(controller.get());
+            return;
+        }
         if (seconds <= 0) {
             QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
             return;
@@ -99,7 +157,7 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
     });
     view.show();
     // No frame within a minute means something is broken; never wait for ever.
-    QTimer::singleShot(60000 + seconds * 1000 + 30000, &app, [] {
+    QTimer::singleShot(60000 + seconds * 1000 + (hour ? 320000 : 30000), &app, [] {
         std::printf("ERROR timed out\n");
         QCoreApplication::exit(4);
     });
@@ -116,18 +174,26 @@ struct ChildResult
     long frameRssKb = -1;
     double cpuMs = -1;
     long endRssKb = -1;
+    int hourSamples = -1;
+    long minuteRssKb = -1;
+    long hourRssKb = -1;
     QString error;
 };
 
-ChildResult measure(const QString& kind, int seconds, const QString& deployment, bool connect)
+ChildResult measure(const QString& kind, int seconds, const QString& deployment, bool connect,
+                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                    bool hour = false)
 {
     ChildResult result;
     QProcess child;
+    child.setProcessEnvironment(environment);
     QStringList args{QStringLiteral("--child"), kind, QStringLiteral("--seconds"), QString::number(seconds)};
     if (!deployment.isEmpty())
         args << QStringLiteral("--deployment") << deployment;
     if (connect)
         args << QStringLiteral("--connect");
+    if (hour)
+        args << QStringLiteral("--hour");
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
@@ -137,7 +203,7 @@ ChildResult measure(const QString& kind, int seconds, const QString& deployment,
         return result;
     }
     QByteArray pending;
-    const qint64 limit = (seconds + 120) * 1000LL;
+    const qint64 limit = (seconds + (hour ? 400 : 120)) * 1000LL;
     while (clock.elapsed() < limit) {
         if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
             break;
@@ -157,6 +223,10 @@ ChildResult measure(const QString& kind, int seconds, const QString& deployment,
             } else if (line.startsWith("CPU")) {
                 result.cpuMs = field("cpu_ms").toDouble();
                 result.endRssKb = field("rss_kb").toLong();
+            } else if (line.startsWith("HOUR")) {
+                result.hourSamples = field("samples").toInt();
+                result.minuteRssKb = field("minute_rss_kb").toLong();
+                result.hourRssKb = field("hour_rss_kb").toLong();
             } else if (line.startsWith("ERROR")) {
                 result.error = QString::fromUtf8(line.mid(6));
             }
@@ -179,6 +249,59 @@ void row(const char* what, double ours, double base, const char* unit, const cha
                 base > 0 ? ours / base : 0.0, against);
 }
 
+// A folder holding the stand-in core under the core's name, its sample script, a private home for the
+// system proxy's keyfile settings, and settings whose backend address refuses connections and whose
+// probes the stand-in core answers itself.
+int runHourBench()
+{
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QFile::link(QStringLiteral(FAKE_SING_BOX), folder.filePath("sing-box"))) {
+        std::fprintf(stderr, "ui_bench: cannot prepare the stand-in core\n");
+        return 1;
+    }
+    QFile traffic(folder.filePath("traffic.jsonl"));
+    if (!traffic.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 0; i < 4000; ++i)
+        traffic.write("{\"up\":" + QByteArray::number(500 + i % 97) +
+                      ",\"down\":" + QByteArray::number(100000 + i) + "}\n");
+    traffic.close();
+    QFile shipped(QCoreApplication::applicationDirPath() + "/tarnvale.json");
+    if (!shipped.open(QIODevice::ReadOnly))
+        return 1;
+    auto settings = nlohmann::ordered_json::parse(shipped.readAll().toStdString(), nullptr, false);
+    if (!settings.is_object())
+        return 1;
+    settings["apiBase"] = "http://127.0.0.1:9";
+    settings["probeHttpsUrl"] = "http://probe.invalid/generate_204";
+    settings["probeHttpUrl"] = "http://probe.invalid/generate_204";
+    QFile deployment(folder.filePath("tarnvale.json"));
+    if (!deployment.open(QIODevice::WriteOnly))
+        return 1;
+    deployment.write(QByteArray::fromStdString(settings.dump(2)));
+    deployment.close();
+    QDir().mkpath(folder.filePath("home"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", folder.path() + ":" + environment.value("PATH"));
+    environment.insert("HOME", folder.filePath("home"));
+    environment.insert("XDG_CONFIG_HOME", folder.filePath("home/.config"));
+    environment.insert("GSETTINGS_BACKEND", "keyfile");
+    environment.insert("FAKE_SING_BOX_TRAFFIC_FILE", traffic.fileName());
+    environment.insert("FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "1");
+    environment.insert("FAKE_SING_BOX_PROXY_STATUS", "204");
+    const ChildResult r =
+        measure(QStringLiteral("client"), 0, deployment.fileName(), true, environment, true);
+    if (!r.error.isEmpty() || r.hourSamples < 3600) {
+        std::fprintf(stderr, "ui_bench: hour run failed (%d samples): %s\n", r.hourSamples,
+                     qPrintable(r.error));
+        return 1;
+    }
+    row("resident memory after an hour of samples", r.hourRssKb / 1024.0, r.minuteRssKb / 1024.0, "MiB",
+        "the same process after the first minute");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,7 +312,10 @@ int main(int argc, char** argv)
             int seconds = 0;
             QStringList clientArgs;
             bool connect = false;
+            bool hour = false;
             for (int j = 1; j < argc; ++j) {
+                if (qstrcmp(argv[j], "--hour") == 0)
+                    hour = true;
                 if (qstrcmp(argv[j], "--seconds") == 0 && j + 1 < argc)
                     seconds = QByteArray(argv[j + 1]).toInt();
                 if (qstrcmp(argv[j], "--deployment") == 0 && j + 1 < argc)
@@ -197,7 +323,7 @@ int main(int argc, char** argv)
                 if (qstrcmp(argv[j], "--connect") == 0)
                     connect = true;
             }
-            return runChild(kind, seconds, clientArgs, connect);
+            return runChild(kind, seconds, clientArgs, connect, hour);
         }
     }
 
@@ -210,6 +336,7 @@ int main(int argc, char** argv)
         {"deployment", "Deployment settings for the client.", "file"},
         {"connect", "Connect before measuring CPU time (needs a live backend and lines)."},
         {"runs", "Start-up runs per side; the median counts.", "n", "3"},
+        {"hour", "Also feed an hour of traffic samples at accelerated speed through a stand-in core."},
     });
     parser.process(app);
     const int seconds = parser.value("seconds").toInt();
@@ -253,5 +380,7 @@ int main(int argc, char** argv)
                                     .toUtf8();
         row(what.constData(), c.cpuMs, e.cpuMs, "ms", "the same empty window, idle");
     }
+    if (parser.isSet("hour"))
+        return runHourBench();
     return 0;
 }

@@ -51,9 +51,12 @@ Column {
     Item { width: 1; height: 8 }
 
     // Rows are bound by position, so the notification of every clock tick updates them in place
-    // instead of building every row again under the pointer.
+    // instead of building every row again under the pointer. The count goes through an int property:
+    // a binding straight to the length hands the repeater a fresh model on every notification, which
+    // rebuilds every row with each traffic sample.
+    readonly property int lineCount: table.lines.length
     Repeater {
-        model: table.lines.length
+        model: table.lineCount
 
         delegate: Item {
             id: row
