@@ -194,7 +194,8 @@ public:
         return m_servers.back()->serverPort();
     }
     // A loopback port with nobody listening.
-    Q_INVOKABLE int closedPort() const
+    Q_INVOKABLE int closedPort() const { return unusedPort(); }
+    static int unusedPort()
     {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
@@ -235,6 +236,10 @@ public slots:
         DeploymentSettings settings = loaded.settings;
         settings.probeHttpsUrl = m_probe->url();
         settings.probeHttpUrl = m_probe->url();
+        // So do the backend (a port nobody listens on, whatever runs on this machine) and the release
+        // feed (an endpoint without a release, so a check ends at once).
+        settings.apiBase = QStringLiteral("http://127.0.0.1:%1").arg(ScreenFixture::unusedPort());
+        settings.releaseFeedUrl = m_probe->url();
         DeploymentSettings::setCurrent(settings);
     }
     void qmlEngineAvailable(QQmlEngine* engine)
