@@ -23,6 +23,7 @@
 #include "main/app_module.h"
 #include "services/deployment_settings.h"
 #include "services/tarn_controller.h"
+#include "services/tarn_updater.h"
 
 using namespace tarnvale;
 
@@ -171,6 +172,25 @@ public:
         access.notify();
     }
 
+    // The release a check found; an empty version forgets it. Without download addresses an upgrade
+    // fails before anything is fetched.
+    Q_INVOKABLE void setUpdateInfo(QObject* controller, const QString& latestVersion, bool hasUpdate,
+                                   const QString& notes, double sizeBytes)
+    {
+        TarnControllerTestAccess access(*asController(controller));
+        if (latestVersion.isEmpty()) {
+            access.setUpdateInfo(std::nullopt);
+        } else {
+            TarnUpdateInfo info;
+            info.latestVersion = latestVersion;
+            info.hasUpdate = hasUpdate;
+            info.notes = notes;
+            info.sizeBytes = qint64(sizeBytes);
+            access.setUpdateInfo(info);
+        }
+        access.notify();
+    }
+
     // A file under the test data folder, as the file dialog would hand it over.
     Q_INVOKABLE QUrl dataFile(const QString& name) const
     {
@@ -230,6 +250,9 @@ public slots:
             DeploymentSettings::loadFile(QCoreApplication::applicationDirPath() + "/tarnvale.json");
         if (!loaded.error.isEmpty())
             qFatal("deployment settings: %s", qPrintable(loaded.error));
+        // Whatever an update attempt leaves in the temporary folder goes with this run's own.
+        m_tmp = std::make_unique<QTemporaryDir>();
+        qputenv("TMPDIR", m_tmp->path().toUtf8());
         // Connectivity probes stay on this machine. (Sockets need the application, so the endpoint is
         // made here rather than with this object.)
         m_probe = std::make_unique<StatusServer>(204);
@@ -249,6 +272,7 @@ public slots:
     }
 
 private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<StatusServer> m_probe;
     ScreenFixture m_fixture;
 };

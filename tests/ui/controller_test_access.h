@@ -34,6 +34,7 @@ public:
         m_c.m_updateProgress = progress;
         m_c.m_updateMessage = message;
     }
+    void setUpdateInfo(std::optional<TarnUpdateInfo> info) { m_c.m_updateInfo = std::move(info); }
     void notify() { m_c.notify(); }
 
 private:

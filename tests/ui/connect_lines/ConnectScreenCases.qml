@@ -428,4 +428,53 @@ TestCase {
         tryCompare(screen.controller, "lastMessage", "已收起到系统状态栏，隧道后台持续运行");
         compare(tc.toasts, [], "the window buttons show no toast");
     }
+
+    function test_updateOffered_data() {
+        return [
+            { tag: "with size and notes", size: 13107200, notes: "修复若干问题\n第二行",
+              title: "发现新版本 v1.5.0 · 12.5 MB", notesLine: "修复若干问题" },
+            { tag: "without size or notes", size: 0, notes: "", title: "发现新版本 v1.5.0 ", notesLine: "" }
+        ];
+    }
+    function test_updateOffered(data) {
+        const screen = makeScreen(1000, ctl => fixture.setUpdateInfo(ctl, "1.5.0", true, data.notes, data.size));
+        const banner = child(screen, "updateBanner");
+        compare(banner.visible, true);
+        compare(child(banner, "bannerTitle").text, data.title);
+        compare(child(banner, "bannerNotes").visible, data.notesLine !== "");
+        compare(child(banner, "bannerNotes").text, data.notesLine);
+        compare(child(banner, "bannerProgress").visible, false);
+        const button = child(banner, "upgradeButton");
+        compare(child(button, "buttonLabel").text, "立即升级并重启");
+        compare(typeof button.onTap === "function", true);
+        compare(child(screen, "updateLink").text, "升级 v1.5.0 →");
+        verify(Qt.colorEqual(child(screen, "updateLink").color, TarnTokens.accent));
+
+        // No newer release: no banner, the plain link.
+        fixture.setUpdateInfo(screen.controller, "1.4.0", false, "", 0);
+        compare(banner.visible, false);
+        compare(child(screen, "updateLink").text, "检查自动更新");
+        verify(Qt.colorEqual(child(screen, "updateLink").color, TarnTokens.textSecondary));
+    }
+
+    // The release below has no package address, so the upgrade fails before anything is fetched; the
+    // toast is the controller's reason.
+    function test_upgradeFailureToastsTheReason() {
+        const screen = makeScreen(1000, ctl => fixture.setUpdateInfo(ctl, "1.5.0", true, "", 0));
+        mouseClick(child(child(screen, "updateBanner"), "upgradeButton"));
+        tryVerify(() => tc.toasts.length === 1, 10000, "a toast once the upgrade gave up");
+        verify(tc.toasts[0] !== "");
+        compare(tc.toasts[0], screen.controller.lastMessage);
+        compare(screen.controller.updateStage, TunnelStates.UpdateStage.error);
+    }
+
+    // The backend does not answer and the feed has no release: the check still ends, with its message.
+    function test_updateLinkChecksAndToasts() {
+        const screen = makeScreen(1000);
+        mouseClick(child(screen, "updateLink"));
+        tryVerify(() => tc.toasts.length === 1, 15000, "a toast once the check finished");
+        compare(tc.toasts[0], screen.controller.lastMessage);
+        verify(tc.toasts[0] !== "");
+        compare(child(screen, "updateLink").text, "检查自动更新", "no longer checking, nothing found");
+    }
 }
