@@ -23,9 +23,11 @@ namespace detail {
 class ConnectFlight
 {
 public:
+    // Holds a plain pointer: the awaiting coroutine keeps the flight alive, and a temporary with a
+    // non-trivial destructor inside co_await is destroyed twice by some compilers.
     struct Awaiter
     {
-        std::shared_ptr<ConnectFlight> flight;
+        ConnectFlight* flight;
         [[nodiscard]] bool await_ready() const noexcept { return flight->m_done; }
         void await_suspend(std::coroutine_handle<> waiter) { flight->m_waiters.push_back(waiter); }
         [[nodiscard]] bool await_resume() const noexcept { return flight->m_value; }
@@ -83,7 +85,7 @@ QCoro::Task<bool> TarnController::connect()
         m_connectInFlight = flight;
         runConnectFlight(flight);
     }
-    const bool ok = co_await detail::ConnectFlight::Awaiter{flight};
+    const bool ok = co_await detail::ConnectFlight::Awaiter{flight.get()};
     co_return ok;
 }
 

@@ -86,7 +86,10 @@ private slots:
         const auto loaded =
             DeploymentSettings::loadFile(QCoreApplication::applicationDirPath() + "/tarnvale.json");
         QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
-        DeploymentSettings::setCurrent(loaded.settings);
+        DeploymentSettings settings = loaded.settings;
+        // Heartbeats after a disconnect must not reach a backend that happens to run on this machine.
+        settings.apiBase = QStringLiteral("http://127.0.0.1:9");
+        DeploymentSettings::setCurrent(settings);
     }
 
     void importLine_data()
