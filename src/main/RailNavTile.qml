@@ -36,6 +36,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: tile.label
+            textFormat: Text.PlainText
             font: TarnTokens.font(13.5, tile.selected ? 500 : 400)
             color: tile.selected ? TarnTokens.text : TarnTokens.textSecondary
         }

@@ -4,6 +4,8 @@ import Tarnvale
 
 // The shell's short message: shown for 2400 ms, a new one replaces it and restarts the time. It draws
 // above the content and never takes pointer input (it has no input handler, so events pass through).
+// Messages may carry outside text (line names, backend answers), so they are drawn as plain text: rich
+// text would render markup and even fetch <img> sources from the network.
 Item {
     id: toast
 
@@ -66,6 +68,7 @@ Item {
             y: 12
             width: box.width - 40
             text: toast.shownText
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -216,6 +216,7 @@ Rectangle {
                     objectName: "railEmail"
                     width: parent.width - logoutLink.implicitWidth - 8
                     text: app.user ? app.user.email : ""
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: TarnTokens.font(12.5, 500)

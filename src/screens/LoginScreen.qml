@@ -114,6 +114,7 @@ Item {
                     visible: screen.loginError.length > 0
                     width: parent.width
                     text: screen.loginError
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: TarnTokens.font(12.5, 400)
                     color: TarnTokens.error

@@ -50,6 +50,7 @@ Rectangle {
             objectName: "buttonLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
+            textFormat: Text.PlainText
             font: TarnTokens.font(13.5, 500)
             color: button.colors.text
         }

@@ -37,6 +37,7 @@ Rectangle {
                 objectName: "stepLabel"
                 width: parent.width - (card.hasMetric ? metricText.implicitWidth + 6 : 0)
                 text: card.stepLabel
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: TarnTokens.font(11.5, card.active ? 600 : 400)
@@ -48,6 +49,7 @@ Rectangle {
                 visible: card.hasMetric
                 anchors.right: parent.right
                 text: card.metric
+                textFormat: Text.PlainText
                 font: TarnTokens.mono(11.5, 400)
                 color: card.active ? TarnTokens.accent : TarnTokens.textSecondary
             }
@@ -57,6 +59,7 @@ Rectangle {
             objectName: "title"
             width: parent.width
             text: card.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: TarnTokens.font(13.5, 600)
@@ -67,6 +70,7 @@ Rectangle {
             objectName: "subtitle"
             width: parent.width
             text: card.subtitle
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: TarnTokens.font(12, 400)

@@ -42,6 +42,7 @@ TextField {
             x: TarnTokens.field.paddingH
             y: field.labelFloats ? 4 : (parent.height - height) / 2
             text: field.label
+            textFormat: Text.PlainText
             font: TarnTokens.font(field.labelFloats ? 11 : TarnTokens.field.labelSize, 400)
             color: TarnTokens.field.labelColor
             Behavior on y { NumberAnimation { duration: 120 } }

@@ -118,6 +118,17 @@ TestCase {
         verify(lasted >= 2350, "the second toast lasted " + lasted + " ms");
     }
 
+    function test_toastShowsMarkupAsText() {
+        const s = makeShell().shell;
+        s.showToast("<b>线路</b><img src='http://127.0.0.1:9/pixel.png'>");
+        const label = findChild(s, "toastText");
+        compare(label.text, "<b>线路</b><img src='http://127.0.0.1:9/pixel.png'>");
+        // Drawn literally, the tags take room; as rich text only the two characters (and no image) would.
+        const plain = Qt.createQmlObject('import QtQuick; Text { text: "线路" }', testCase);
+        verify(label.contentWidth > 4 * plain.contentWidth, "markup is not rendered");
+        plain.destroy();
+    }
+
     function test_toastTakesNoInput() {
         const s = makeShell().shell;
         s.width = 400;
