@@ -82,6 +82,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    // From the first instruction on, a request to end waits for the event loop instead of killing the
+    // process half-started.
+    tarnvale::QuitSignals::catchSignals();
 #if defined(Q_OS_WIN)
     tarnAttachConsole();
     TarnComApartment com;
@@ -106,8 +109,6 @@ int main(int argc, char** argv)
     arguments = QApplication::arguments().mid(1);
 #endif
 
-    // Installed first, so a request to end that arrives while the window is being made waits for the
-    // event loop instead of killing the process half-started.
     tarnvale::QuitSignals quitSignals;
 
     // A second start shows the running client's window and ends.

@@ -25,10 +25,25 @@ void onSignal(int number)
 } // namespace
 #endif
 
+void QuitSignals::catchSignals()
+{
+#if defined(Q_OS_UNIX)
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(number, &action, nullptr);
+#endif
+}
+
 QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
 {
 #if defined(Q_OS_UNIX)
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    catchSignals();
+    if (signalPipe[0] < 0)
         return;
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
@@ -38,12 +53,6 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
             ::_exit(128 + byte);
         emit quitRequested();
     });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int number : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(number, &action, nullptr);
 #endif
 }
 

@@ -13,6 +13,10 @@ class QuitSignals : public QObject
     Q_OBJECT
 
 public:
+    // Catches the signals from here on; call first thing in main. A signal that arrives before the
+    // QuitSignals object exists waits for it.
+    static void catchSignals();
+
     explicit QuitSignals(QObject* parent = nullptr);
     ~QuitSignals() override;
 
