@@ -345,6 +345,14 @@ TestCase {
         compare(child(withLine, "ovpnConnectLink").text, "连接", "connected through another line");
         fixture.setBridge(withLine.controller, false, "", "t_ovpn", false);
         compare(child(withLine, "ovpnConnectLink").text, "已连接");
+
+        // The link connects that profile; this one has no profile text, so the toast is the refusal.
+        fixture.setState(withLine.controller, "disconnected");
+        fixture.setBridge(withLine.controller, false, "", "t_any", false);
+        mouseClick(child(withLine, "ovpnConnectLink"));
+        tryVerify(() => tc.toasts.length === 1, 10000, "a toast once the connect finished");
+        compare(withLine.controller.activeLineId, "t_ovpn");
+        compare(tc.toasts[0], withLine.controller.lastMessage);
     }
 
     function test_updateBanner() {
