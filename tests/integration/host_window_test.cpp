@@ -1,6 +1,7 @@
 // The desktop host window: the channel's host side, the tray menu and its commands, closing to the tray,
 // and the whole path from the app module's controller to the tray and back.
 
+#include <QCoro/QCoroTask>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -309,6 +310,13 @@ private slots:
         QTRY_COMPARE(fake->tooltip, QStringLiteral("Tarnvale · Tarnvale v1.4.0 · 未连接（点击可一键开启）"));
         QVERIFY(!window.trayConnected());
         QCOMPARE(window.trayKeepAlive(), window.controller()->keepAliveEnabled());
+
+        // The rail's two window buttons reach the window through the channel.
+        QCoro::waitFor(window.controller()->minimizeWindow());
+        QTRY_VERIFY(window.view()->windowState() & Qt::WindowMinimized);
+        QCoro::waitFor(window.controller()->hideToStatusBar());
+        QVERIFY(!window.view()->isVisible());
+        QCOMPARE(window.controller()->lastMessage(), QStringLiteral("已收起到系统状态栏，隧道后台持续运行"));
 
         int exitCode = -1;
         window.controller()->setProcessExit([&exitCode](int code) { exitCode = code; });
