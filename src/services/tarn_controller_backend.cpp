@@ -246,8 +246,11 @@ QCoro::Task<std::optional<QString>> TarnController::signIn(QString email, QStrin
     } catch (const std::exception&) {
         co_return signInFailed;
     }
-    if (!isTrue(answer, "ok"))
-        co_return json_coerce::text(answer, "error", signInFailed);
+    if (!isTrue(answer, "ok")) {
+        // An empty text would read as success to the screens, whose twin reports success as "".
+        const QString error = json_coerce::text(answer, "error");
+        co_return error.trimmed().isEmpty() ? signInFailed : error;
+    }
 
     m_token = json_coerce::text(answer, "token");
     try {

@@ -54,13 +54,14 @@ quint16 closedPort()
     return port;
 }
 
-// Everything a bootstrap or heartbeat may replace, in one comparable text.
-QString stateOf(const TarnController& c)
+// Everything a bootstrap or heartbeat may replace, in one comparable text; the account only when asked.
+QString stateOf(const TarnController& c, bool withUser = true)
 {
     ordered_json s = ordered_json::object();
     const UserAccount& u = c.user();
-    s["user"] = {u.email.toStdString(), u.plan.toStdString(),     u.usedGb, u.quotaGb,
-                 u.deviceLimit,         u.expiresAt.toStdString()};
+    if (withUser)
+        s["user"] = {u.email.toStdString(), u.plan.toStdString(),     u.usedGb, u.quotaGb,
+                     u.deviceLimit,         u.expiresAt.toStdString()};
     ordered_json lines = ordered_json::array();
     for (const VpnLine& line : c.lines())
         lines.push_back(line.toJson());
@@ -745,6 +746,7 @@ private slots:
         QTest::addRow("login: error as number")
             << login << body(R"({"ok":false,"error":403})") << QStringLiteral("403");
         QTest::addRow("login: error null") << login << body(R"({"ok":false,"error":null})") << failed;
+        QTest::addRow("login: error empty") << login << body(R"({"ok":false,"error":" "})") << failed;
         QTest::addRow("login: invalid UTF-8")
             << login << body("{\"ok\":false,\"error\":\"\xc3\x28\"}") << failed;
         QTest::addRow("login: UTF-16 surrogate in UTF-8")
@@ -817,17 +819,18 @@ private slots:
         }
         if (path == QLatin1String("/api/client/bootstrap")) {
             auto c = signedOut();
-            const QString before = stateOf(*c);
+            const QString before = stateOf(*c, false);
             QVERIFY(m_server.setFault(path, faultJson));
             clock.start();
             const std::optional<QString> outcome =
                 await(c->login(QLatin1String(demoEmail), QLatin1String(demoPassword), QString()));
             QVERIFY2(clock.elapsed() < callLimitMs, qPrintable(QString::number(clock.elapsed())));
-            // The sign-in itself went through; the bootstrap changed nothing.
+            // The sign-in itself went through; the bootstrap changed nothing. (The heartbeat that logging
+            // out started may meet the new token and refresh the account from the backend: that is allowed.)
             QVERIFY(!outcome);
             QVERIFY(c->loggedIn());
             QVERIFY(!c->token().isEmpty());
-            QCOMPARE(stateOf(*c), before);
+            QCOMPARE(stateOf(*c, false), before);
             return;
         }
         if (path == QLatin1String("/api/client/heartbeat")) {
