@@ -15,3 +15,8 @@ target_sources(tarnvale_core PRIVATE
   src/core/system_proxy_gsettings.cpp
   src/core/system_proxy_gsettings.h
 )
+
+# Connect time of the supervisor against the bare core, measured side by side (run by scripts/bench).
+add_executable(connect_bench bench/connect_bench.cpp)
+target_link_libraries(connect_bench PRIVATE tarnvale_core)
+target_compile_definitions(connect_bench PRIVATE TARN_SING_BOX="${TARN_SING_BOX}")

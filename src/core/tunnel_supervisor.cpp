@@ -1,7 +1,6 @@
 #include "core/tunnel_supervisor.h"
 
 #include <QCoreApplication>
-#include <QCoroAbstractSocket>
 #include <QCoroProcess>
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -18,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -125,6 +125,26 @@ QString randomSecret()
     QByteArray bytes(24, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     return QString::fromLatin1(bytes.toHex());
+}
+
+// One TCP connect with a bound; ends as soon as the attempt is decided (QCoro's waitForConnected would
+// sit out the whole bound on a refused connection, which is the common case while the core starts).
+QCoro::Task<bool> connectWithin(QString host, int port, int timeoutMs)
+{
+    QTcpSocket socket;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    socket.connectToHost(host, quint16(port));
+    while (socket.state() != QAbstractSocket::ConnectedState &&
+           socket.state() != QAbstractSocket::UnconnectedState) {
+        const qint64 remaining = timeoutMs - stopwatch.elapsed();
+        if (remaining <= 0)
+            break;
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged, std::chrono::milliseconds(remaining));
+    }
+    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
+    socket.abort();
+    co_return connected;
 }
 
 } // namespace
@@ -272,7 +292,8 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     if (!co_await qCoro(process).waitForStarted(processStartLimitMs))
         throw std::runtime_error(process->errorString().toStdString());
 
-    const bool up = co_await waitForLocalPort(mixedPort, [run] { return run->exited; });
+    const bool up = co_await waitForLocalPort(
+        mixedPort, [run] { return run->exited; }, process);
     if (up && !run->exited) {
         const ProxyVerification verification = co_await verifyProxyTunnel(mixedPort);
         if (verification.ok) {
@@ -384,7 +405,8 @@ int TunnelSupervisor::allocatePort(int wishedPort)
     return any.serverPort();
 }
 
-QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, std::function<bool()> coreExited)
+QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, std::function<bool()> coreExited,
+                                                     QPointer<QProcess> core)
 {
     const TunnelTimings& timings = m_seams.timings;
     QElapsedTimer stopwatch;
@@ -392,14 +414,16 @@ QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, std::function<boo
     while (stopwatch.elapsed() < timings.portWaitMs) {
         if (coreExited())
             co_return false;
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (co_await qCoro(socket).waitForConnected(timings.portConnectMs)) {
-            socket.abort();
+        if (co_await connectWithin(u"127.0.0.1"_s, port, timings.portConnectMs))
             co_return true;
-        }
-        socket.abort();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(timings.portRetryGapMs));
+        // The core logs the moment its inbound listens: a line from it ends the pause early. The timer is
+        // ours, so the pause ends even when the process object goes away meanwhile (a stop).
+        QTimer gap;
+        gap.setSingleShot(true);
+        gap.start(timings.portRetryGapMs);
+        if (core)
+            QObject::connect(core, &QProcess::readyReadStandardError, &gap, [&gap] { gap.start(0); });
+        co_await qCoro(&gap, &QTimer::timeout);
     }
     co_return false;
 }
@@ -457,11 +481,8 @@ QCoro::Task<int> TunnelSupervisor::measureTcpLatency(QString host, int port)
         co_return 999;
     QElapsedTimer stopwatch;
     stopwatch.start();
-    QTcpSocket socket;
-    socket.connectToHost(host, quint16(port));
-    const bool connected = co_await qCoro(socket).waitForConnected(m_seams.timings.latencyConnectMs);
+    const bool connected = co_await connectWithin(host, port, m_seams.timings.latencyConnectMs);
     const qint64 elapsed = stopwatch.elapsed();
-    socket.abort();
     if (!connected)
         co_return 999;
     co_return int(std::clamp<qint64>(elapsed, 8, 999));
@@ -473,11 +494,7 @@ QCoro::Task<bool> TunnelSupervisor::isProxyEndpointAlive(QString host, int port)
         co_return false;
     if ((host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")) && port == m_activePort)
         co_return false;
-    QTcpSocket socket;
-    socket.connectToHost(host, quint16(port));
-    const bool connected = co_await qCoro(socket).waitForConnected(m_seams.timings.aliveConnectMs);
-    socket.abort();
-    co_return connected;
+    co_return co_await connectWithin(host, port, m_seams.timings.aliveConnectMs);
 }
 
 void TunnelSupervisor::startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic)

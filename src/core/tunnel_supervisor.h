@@ -146,7 +146,10 @@ private:
     [[nodiscard]] std::optional<QString> locateSingBox() const;
     [[nodiscard]] std::optional<QString> locateBinary(const QStringList& candidates) const;
     [[nodiscard]] static int allocatePort(int wishedPort);
-    QCoro::Task<bool> waitForLocalPort(int port, std::function<bool()> coreExited);
+    // Tries the port until it accepts, the core exits or the wait is over; a try after a pause, or as soon
+    // as the core writes a diagnostic line (when given).
+    QCoro::Task<bool> waitForLocalPort(int port, std::function<bool()> coreExited,
+                                       QPointer<QProcess> core = {});
     QCoro::Task<bool> isProxyEndpointAlive(QString host, int port);
     void startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic);
     void stopTrafficStreams();
