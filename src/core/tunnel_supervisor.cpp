@@ -517,30 +517,48 @@ void TunnelSupervisor::stopTrafficStreams()
 QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort,
                                                  QString secret, TrafficCallback onTraffic)
 {
-    try {
-        HttpRequest request;
-        request.url = QUrl(u"http://127.0.0.1:%1/traffic"_s.arg(controllerPort));
-        request.headers.append({"Authorization", "Bearer " + secret.toUtf8()});
-        request.responseTimeoutMs = 3000;
-        auto status = std::make_shared<int>(0);
-        auto pending = std::make_shared<QByteArray>();
-        request.onHead = [status](int code) { *status = code; };
-        request.onChunk = [status, pending, client, onTraffic](const QByteArray& chunk) {
-            if (*status != 200 || client->isClosed())
-                return;
-            *pending += chunk;
-            qsizetype start = 0;
-            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n', start)) {
-                const QByteArray line = pending->mid(start, end - start);
-                start = end + 1;
-                if (const auto sample = parseTrafficLine(line); sample && onTraffic && !client->isClosed())
-                    onTraffic(sample->first, sample->second);
-            }
-            pending->remove(0, start);
-        };
-        co_await client->send(std::move(request));
-    } catch (...) {
-        // A stream that cannot start or breaks is dropped; the tunnel works without rates.
+    // The core opens its statistics port a moment after its proxy port, so a start can be refused or
+    // unanswered for a short while: that much is tried again, within a bound. A stream that breaks after
+    // it has answered is dropped; the tunnel works without rates.
+    constexpr int startWindowMs = 5000;
+    constexpr int retryGapMs = 150;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    auto status = std::make_shared<int>(0);
+    while (!client->isClosed()) {
+        bool retry = false;
+        try {
+            HttpRequest request;
+            request.url = QUrl(u"http://127.0.0.1:%1/traffic"_s.arg(controllerPort));
+            request.headers.append({"Authorization", "Bearer " + secret.toUtf8()});
+            request.responseTimeoutMs = 3000;
+            auto pending = std::make_shared<QByteArray>();
+            request.onHead = [status](int code) { *status = code; };
+            request.onChunk = [status, pending, client, onTraffic](const QByteArray& chunk) {
+                if (*status != 200 || client->isClosed())
+                    return;
+                *pending += chunk;
+                qsizetype start = 0;
+                for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n', start)) {
+                    const QByteArray line = pending->mid(start, end - start);
+                    start = end + 1;
+                    if (const auto sample = parseTrafficLine(line);
+                        sample && onTraffic && !client->isClosed())
+                        onTraffic(sample->first, sample->second);
+                }
+                pending->remove(0, start);
+            };
+            co_await client->send(std::move(request));
+        } catch (const HttpError& e) {
+            retry =
+                *status == 0 && e.kind() != HttpError::Kind::closed && sinceStart.elapsed() < startWindowMs;
+            qCDebug(lcTunnel) << "traffic stream ended:" << int(e.kind()) << e.message()
+                              << (retry ? "(again)" : "");
+        } catch (...) {
+        }
+        if (!retry)
+            co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(retryGapMs));
     }
 }
 

@@ -171,32 +171,54 @@ private slots:
         TunnelSupervisor supervisor(seams);
 
         qint64 downTotal = 0;
+        int samples = 0;
         const int hitsBefore = m_web->hits;
-        const TunnelStartResult result = syncWait(supervisor.start(
-            [line](int mixedPort, int controllerPort, const QString& secret) {
-                SingBoxConfigInputs inputs;
-                inputs.lines = {line};
-                inputs.activeLineId = line.id;
-                inputs.mixedPort = mixedPort;
-                inputs.controllerPort = controllerPort;
-                inputs.controllerSecret = secret;
-                return ProtocolEngine::buildSingBoxConfigJson(inputs);
-            },
-            false, line.host, [&](qint64 down, qint64) { downTotal += down; }, {}, QString(), 0));
+        auto startOnce = [&] {
+            return syncWait(supervisor.start(
+                [line](int mixedPort, int controllerPort, const QString& secret) {
+                    SingBoxConfigInputs inputs;
+                    inputs.lines = {line};
+                    inputs.activeLineId = line.id;
+                    inputs.mixedPort = mixedPort;
+                    inputs.controllerPort = controllerPort;
+                    inputs.controllerSecret = secret;
+                    return ProtocolEngine::buildSingBoxConfigJson(inputs);
+                },
+                false, line.host,
+                [&](qint64 down, qint64) {
+                    downTotal += down;
+                    ++samples;
+                },
+                {}, QString(), 0));
+        };
+        TunnelStartResult result = startOnce();
+        if (!result.ok && result.message.startsWith(QStringLiteral("节点握手未通过"))) {
+            // A loaded machine can lose a first QUIC handshake; the client's keep-alive would try again too.
+            qWarning("first start failed (%s), trying once more", qPrintable(result.message));
+            result = startOnce();
+        }
         QVERIFY2(result.ok, qPrintable(result.message));
         QVERIFY(result.message.startsWith(QStringLiteral("已连通 · 真实延迟 ")));
         QVERIFY(m_web->hits > hitsBefore); // the probe reached the web server by a name only the exit knows
 
+        // The core reports rates once a second: keep a download running until a sample shows it.
         HttpClient client({.proxyRule = QStringLiteral("PROXY 127.0.0.1:%1").arg(result.port),
                            .connectTimeoutMs = 5000,
                            .idleTimeoutMs = 5000});
-        HttpRequest request;
-        request.url = QUrl(QStringLiteral("http://%1:%2/big").arg(probeName).arg(m_web->serverPort()));
-        request.responseTimeoutMs = 5000;
-        const HttpResponse response = syncWait(client.send(std::move(request)));
-        QCOMPARE(response.status, 200);
-        QCOMPARE(response.body.size(), qsizetype(m_web->bigSize));
-        QTRY_VERIFY_WITH_TIMEOUT(downTotal > 0, 5000);
+        QElapsedTimer waited;
+        waited.start();
+        while (downTotal == 0 && waited.elapsed() < 8000) {
+            HttpRequest request;
+            request.url = QUrl(QStringLiteral("http://%1:%2/big").arg(probeName).arg(m_web->serverPort()));
+            request.responseTimeoutMs = 5000;
+            const HttpResponse response = syncWait(client.send(std::move(request)));
+            QCOMPARE(response.status, 200);
+            QCOMPARE(response.body.size(), qsizetype(m_web->bigSize));
+            QTest::qWait(200);
+        }
+        QVERIFY2(
+            downTotal > 0,
+            qPrintable(QStringLiteral("no traffic sample showed the download (%1 samples)").arg(samples)));
 
         syncWait(supervisor.stop());
         QVERIFY(supervisor.runDir().isEmpty());

@@ -71,11 +71,11 @@ bool processAlive(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0;
 }
 
-const QStringList faultVariables{"FAKE_SING_BOX_CHECK_FAIL",      "FAKE_SING_BOX_ERROR_LINES",
-                                 "FAKE_SING_BOX_EXIT_AFTER_MS",   "FAKE_SING_BOX_NO_LISTEN",
-                                 "FAKE_SING_BOX_LISTEN_DELAY_MS", "FAKE_SING_BOX_STALL_PROXY",
-                                 "FAKE_SING_BOX_PROXY_STATUS",    "FAKE_SING_BOX_IGNORE_TERM",
-                                 "FAKE_SING_BOX_TRAFFIC_FILE",    "FAKE_SING_BOX_TRAFFIC_INTERVAL_MS"};
+const QStringList faultVariables{
+    "FAKE_SING_BOX_CHECK_FAIL",          "FAKE_SING_BOX_ERROR_LINES",     "FAKE_SING_BOX_EXIT_AFTER_MS",
+    "FAKE_SING_BOX_NO_LISTEN",           "FAKE_SING_BOX_LISTEN_DELAY_MS", "FAKE_SING_BOX_STALL_PROXY",
+    "FAKE_SING_BOX_PROXY_STATUS",        "FAKE_SING_BOX_IGNORE_TERM",     "FAKE_SING_BOX_TRAFFIC_FILE",
+    "FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "FAKE_SING_BOX_API_DELAY_MS"};
 
 } // namespace
 
@@ -407,6 +407,8 @@ private slots:
         out.close();
         qputenv("FAKE_SING_BOX_TRAFFIC_FILE", file.toUtf8());
         qputenv("FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "15");
+        // As with the real core, the statistics port opens after the proxy port: the stream waits for it.
+        qputenv("FAKE_SING_BOX_API_DELAY_MS", "400");
 
         TunnelSupervisor supervisor(seams());
         QList<QPair<qint64, qint64>> samples;
