@@ -246,8 +246,7 @@ void TarnController::onTraffic(qint64 down, qint64 up)
 {
     m_downRate = down;
     m_upRate = up;
-    m_downloadBytes += down;
-    m_uploadBytes += up;
+    addTrafficBytes(down, up);
     notify();
 }
 
@@ -258,8 +257,10 @@ void TarnController::onCoreExit()
     ++m_healCount;
     m_lastMessage = QStringLiteral("后台保活：核心进程异常退出，正在毫秒级自动拉起...");
     notify();
-    QTimer::singleShot(m_timings.coreRestartDelayMs, this, [this] {
-        if (m_stayConnected)
+    // A disconnect during the pause cancels the restart, even when a new connect follows it at once.
+    const quint64 disconnects = m_disconnectCount;
+    QTimer::singleShot(m_timings.coreRestartDelayMs, this, [this, disconnects] {
+        if (m_stayConnected && m_disconnectCount == disconnects)
             connect();
     });
 }

@@ -482,6 +482,25 @@ private slots:
         QCoro::waitFor(c->disconnect());
     }
 
+    void disconnectCancelsAPendingCoreRestart()
+    {
+        ControllerTimings timings = fastTimings();
+        timings.coreRestartDelayMs = 800;
+        auto c = makeController({line("x", "Exit")}, timings);
+        QVERIFY(QCoro::waitFor(c->connect()));
+        const qint64 pid = runPids().last();
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(c->healCount(), 1, 3000);
+        // Disconnect and connect again within the pause: the restart it scheduled must not follow.
+        QCoro::waitFor(c->disconnect());
+        QVERIFY(QCoro::waitFor(c->connect()));
+        QCOMPARE(runPids().size(), 2);
+        QTest::qWait(timings.coreRestartDelayMs + 400);
+        QCOMPARE(runPids().size(), 2);
+        QVERIFY(!c->connectInFlight());
+        QCoro::waitFor(c->disconnect());
+    }
+
     void patrolCountsPassedProbes()
     {
         auto c = makeController({line("x", "Exit", 400)});
