@@ -22,7 +22,9 @@ Item {
     readonly property bool bridgeOn: controller.bridge.enabled
     readonly property bool lanShare: controller.bridge.lanShare
     readonly property bool globalMode: controller.routeMode === "global"
-    readonly property var exitLine: controller.activeExitLine
+    // Null only when the controller has no line at all.
+    readonly property var exitLine: controller.lines.length > 0 ? controller.activeExitLine : null
+    readonly property string exitId: exitLine ? exitLine.id : ""
     readonly property var entryLine: bridgeOn ? controller.findLineQml(controller.bridge.entryId) : null
     readonly property var ovpnLine: controller.primaryOvpnLine ?? null
     readonly property var updateInfo: controller.updateInfo ?? null
@@ -263,7 +265,7 @@ Item {
                     lines: screen.controller.enabledLines
                     connected: screen.connected
                     compact: screen.compact
-                    exitId: screen.exitLine.id
+                    exitId: screen.exitId
                     entryId: screen.bridgeOn && screen.entryLine ? screen.entryLine.id : ""
                     onConnectRequested: (id, name) => screen.connectToLine(id, name, true)
                     onShowAllRequested: screen.navigate(1)
@@ -285,7 +287,7 @@ Item {
                     width: screen.compact ? lower.width : lower.railWidth - 24
                     connected: screen.connected
                     ovpnLine: screen.ovpnLine
-                    exitId: screen.exitLine.id
+                    exitId: screen.exitId
                     lanShare: screen.lanShare
                     localPort: screen.controller.localPort
                     keepAliveEnabled: screen.controller.keepAliveEnabled

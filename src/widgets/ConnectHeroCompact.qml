@@ -19,6 +19,7 @@ Column {
     required property bool globalMode
     required property int groupCount
     required property var entryLine
+    // Null when there is no line at all.
     required property var exitLine
 
     signal mainTapped()
@@ -116,9 +117,10 @@ Column {
                 width: steps.width
                 tag: "出口"
                 active: hero.connected
-                name: hero.exitLine.name
-                detail: (hero.exitLine.note !== "" ? hero.exitLine.note : hero.exitLine.protocol)
-                        + " · " + hero.exitLine.pingMs + " ms"
+                name: hero.exitLine ? hero.exitLine.name : "暂无可用线路"
+                detail: hero.exitLine ? (hero.exitLine.note !== "" ? hero.exitLine.note : hero.exitLine.protocol)
+                                        + " · " + hero.exitLine.pingMs + " ms"
+                                      : ""
             }
         }
     }

@@ -20,6 +20,7 @@ Column {
     required property bool globalMode
     required property int groupCount
     required property var entryLine
+    // Null when there is no line at all.
     required property var exitLine
 
     signal mainTapped()
@@ -163,10 +164,11 @@ Column {
             objectName: "exitCard"
             width: cards.unit * 11
             stepLabel: hero.bridgeOn ? "第二步 · 最终出口" : "直连出口节点"
-            title: hero.exitLine.name
-            subtitle: (hero.exitLine.note !== "" ? hero.exitLine.note : hero.exitLine.protocol)
-                      + " · " + hero.exitLine.protocol
-            metric: hero.exitLine.pingMs + " ms"
+            title: hero.exitLine ? hero.exitLine.name : "暂无可用线路"
+            subtitle: hero.exitLine ? (hero.exitLine.note !== "" ? hero.exitLine.note : hero.exitLine.protocol)
+                                      + " · " + hero.exitLine.protocol
+                                    : ""
+            metric: hero.exitLine ? hero.exitLine.pingMs + " ms" : ""
             active: hero.connected
         }
     }

@@ -18,6 +18,11 @@ TestCase {
         ConnectScreen {}
     }
 
+    // A script error or a failed binding anywhere in the screen fails the case.
+    function init() {
+        failOnWarning(/TypeError|ReferenceError|Unable to assign|Cannot read|is not a function/);
+    }
+
     // A screen of the given width over a fresh controller with the test lines, bridge off, exit t_any.
     function makeScreen(width: int, setup): var {
         const ctl = fixture.newController();
@@ -484,5 +489,24 @@ TestCase {
         compare(tc.toasts[0], screen.controller.lastMessage);
         verify(tc.toasts[0] !== "");
         compare(child(screen, "updateLink").text, "检查自动更新", "no longer checking, nothing found");
+    }
+
+    // Nothing to connect to yet: the screen still builds, says so in the exit step, and logs no error.
+    function test_withoutAnyLine() {
+        failOnWarning(/.*/);
+        for (const width of [1000, 400]) {
+            const screen = makeScreen(width, ctl => fixture.setLines(ctl, []));
+            compare(child(screen, "lineTableTitle").text, "可用专线 (0)");
+            compare(child(screen, "ovpnName").text, "暂未导入企业 .ovpn 证书");
+            if (width < 680) {
+                compare(child(screen, "exitStep").name, "暂无可用线路");
+                compare(child(screen, "exitStep").detail, "");
+            } else {
+                compare(child(screen, "exitCard").title, "暂无可用线路");
+                compare(child(screen, "exitCard").metric, "");
+            }
+            fixture.setState(screen.controller, "connected");
+            compare(child(hero(screen), "statusText").text, "已连接 · 后台持续保活中");
+        }
     }
 }

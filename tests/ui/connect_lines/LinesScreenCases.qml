@@ -17,6 +17,11 @@ TestCase {
         LinesScreen {}
     }
 
+    // A script error or a failed binding anywhere in the screen fails the case.
+    function init() {
+        failOnWarning(/TypeError|ReferenceError|Unable to assign|Cannot read|is not a function/);
+    }
+
     function makeScreen(width: int, setup, controller): var {
         const ctl = controller ?? fixture.newController();
         fixture.setLines(ctl, testLines.standard());
