@@ -89,6 +89,8 @@ HttpError errorOf(QNetworkReply::NetworkError error, const QString& text)
 
 enum class Phase { opening, awaitingHead, readingBody };
 
+constexpr qint64 streamReadBufferBytes = 1 << 20;
+
 } // namespace
 
 QByteArray HttpResponse::header(const QByteArray& name) const
@@ -239,6 +241,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         auto headArrived = [&] {
             if (phase == Phase::readingBody)
                 return;
+            // A streamed body is read only as fast as its chunks are handled: without a bounded read buffer
+            // Qt's network thread queues the whole body in memory when the consumer is slower than the
+            // socket. Qt 6.4 passes the limit on only when it changes after the request started, so it is
+            // set here rather than at creation.
+            if (request.onChunk)
+                reply->setReadBufferSize(streamReadBufferBytes);
             phase = Phase::readingBody;
             attempt.sent = true;
             arm(impl->options.idleTimeoutMs);
