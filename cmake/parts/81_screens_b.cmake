@@ -3,8 +3,10 @@ tarn_add_test(ui_screens_b_test LABEL ui SOURCES tests/ui/screens_b_test.cpp tes
   LIBS app Qt6::QuickTest)
 # The test creates the controller itself, so it must use the one copy of the core inside the app module:
 # a second, static copy would bring its own controller type (unknown to QML) and its own settings.
-set_property(TARGET ui_screens_b_test PROPERTY LINK_LIBRARIES app Qt6::Test Qt6::QuickTest)
+set_property(TARGET ui_screens_b_test PROPERTY LINK_LIBRARIES app devserver_lib Qt6::Test Qt6::QuickTest)
 target_compile_definitions(ui_screens_b_test PRIVATE
   QUICK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests/ui/screens_b/screens_b.qml"
-  FAKE_SING_BOX="$<TARGET_FILE:fake-sing-box>")
+  FAKE_SING_BOX="$<TARGET_FILE:fake-sing-box>"
+  DEVSERVER_DATA="${CMAKE_SOURCE_DIR}/tools/devserver/demo_data.json")
+target_include_directories(ui_screens_b_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui)
 add_dependencies(ui_screens_b_test fake-sing-box)

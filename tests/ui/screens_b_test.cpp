@@ -1,19 +1,26 @@
 // Qt Quick tests of the rules, bridge, account and TV screens, each loaded with a real controller.
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
 #include <QtQuickTest>
 
 #include <memory>
 
 #include "../integration/test_servers.h"
+#include "controller_test_access.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
+#include "dev_server.h"
 #include "main/app_module.h"
 #include "services/deployment_settings.h"
 #include "services/tarn_controller.h"
@@ -62,6 +69,88 @@ public:
         replaceController(m_coreDir.path());
     }
 
+    // A controller signed out, whose backend is a local development backend with its demo data.
+    Q_INVOKABLE void resetWithBackend()
+    {
+        if (!m_backend) {
+            m_backend = std::make_unique<devserver::DevServer>();
+            const QString error = m_backend->loadDataFile(QStringLiteral(DEVSERVER_DATA));
+            if (!error.isEmpty())
+                qFatal("backend data: %s", qPrintable(error));
+            m_backendPort = m_backend->start(QHostAddress::LocalHost, 0);
+            if (m_backendPort == 0)
+                qFatal("the backend could not listen");
+        }
+        m_backend->reset();
+        // The controller takes its backend address from the settings when it is made.
+        const DeploymentSettings saved = DeploymentSettings::current();
+        DeploymentSettings settings = saved;
+        settings.apiBase = QStringLiteral("http://127.0.0.1:%1").arg(m_backendPort);
+        DeploymentSettings::setCurrent(settings);
+        replaceController(m_emptyDir.path());
+        DeploymentSettings::setCurrent(saved);
+    }
+
+    // The backend's next answers to "/api/tv/pair/start" are this object.
+    Q_INVOKABLE void setPairStartReply(const QVariantMap& body)
+    {
+        devserver::Fault fault;
+        fault.mode = devserver::FaultMode::Body;
+        fault.status = 200;
+        fault.hasBody = true;
+        fault.body = QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
+        m_backend->setFault(QStringLiteral("/api/tv/pair/start"), fault);
+    }
+
+    // Changes fields of the demo account as the backend reports it ("usedGb", "quotaGb", ...).
+    Q_INVOKABLE void setBackendUser(const QVariantMap& fields)
+    {
+        devserver::Account* account = m_backend->store().account(m_backendEmail);
+        if (!account)
+            qFatal("no demo account in the backend data");
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            account->user[it.key().toStdString()] = toOrderedJson(it.value());
+    }
+
+    // Approves a pairing code on the backend's /pair page, as a phone would; returns the HTTP status.
+    Q_INVOKABLE int approvePairing(const QString& code)
+    {
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("code"), code);
+        form.addQueryItem(QStringLiteral("email"), m_backendEmail);
+        form.addQueryItem(QStringLiteral("password"), DeploymentSettings::current().defaultSignInPassword);
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/pair").arg(m_backendPort)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        if (!m_network)
+            m_network = std::make_unique<QNetworkAccessManager>();
+        QNetworkReply* reply = m_network->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status =
+            reply->isFinished() ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+        reply->abort();
+        reply->deleteLater();
+        return status;
+    }
+
+    // stage: a name of UpdateStage ("downloading", "idle", ...).
+    Q_INVOKABLE void setUpdate(const QString& stage, double progress, const QString& message)
+    {
+        static const QHash<QString, UpdateStage> stages{
+            {"idle", UpdateStage::idle},
+            {"checking", UpdateStage::checking},
+            {"downloading", UpdateStage::downloading},
+            {"verifying", UpdateStage::verifying},
+            {"installing", UpdateStage::installing},
+        };
+        TarnControllerTestAccess access(*m_controller);
+        access.setUpdate(stages.value(stage, UpdateStage::idle), progress, message);
+        access.notify();
+    }
+
     // Replaces the controller's lines with records given in their JSON form.
     Q_INVOKABLE void setLines(const QVariantList& lines)
     {
@@ -92,6 +181,11 @@ private:
     QTemporaryDir m_emptyDir;
     QTemporaryDir m_coreDir;
     std::unique_ptr<TarnController> m_controller;
+    std::unique_ptr<devserver::DevServer> m_backend;
+    quint16 m_backendPort = 0;
+    const QString m_backendEmail = QStringLiteral("demo@tarnvale.net");
+    // Made on first use: this object exists before the application does.
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };
 
 class Setup : public QObject

@@ -111,4 +111,54 @@ ScreenTestCase {
         tap(item(screen, "syncQuota"));
         tryCompare(test, "lastToast", "已同步最新账户与分流策略", 10000);
     }
+
+    function test_quotaSmallerThanUsage() {
+        requireCommand("trySyncFromServerQml");
+        fixture.resetWithBackend();
+        fixture.setBackendUser({ usedGb: 612.5, quotaGb: 500, deviceLimit: 5 });
+        const screen = open();
+        tap(item(screen, "syncQuota"));
+        tryCompare(test, "lastToast", "已同步最新账户与分流策略", 15000);
+        compare(figure(screen, 0).value, "612.5");
+        compare(figure(screen, 0).secondary, "还剩 0.0 GB");
+        compare(figure(screen, 1).value, "500");
+        compare(figure(screen, 2).value, fixture.controller.devices.length + " / 5");
+    }
+
+    function test_busyUpdateCard() {
+        const screen = open();
+        const check = item(screen, "checkUpdate");
+        const upgrade = item(screen, "upgrade");
+        const progress = item(screen, "updateProgress");
+        compare(check.active, true);
+        verify(!upgrade.visible);
+        verify(!progress.visible);
+
+        fixture.setUpdate("downloading", 0.42, "正在下载更新包 42%");
+        compare(item(screen, "updateMessage").text, "正在下载更新包 42%");
+        compare(check.active, false);
+        compare(check.opacity, 0.55);
+        compare(labelOf(check), "检查更新");
+        verify(upgrade.visible);
+        compare(labelOf(upgrade), "正在升级...");
+        compare(upgrade.active, false);
+        verify(progress.visible);
+        fuzzyCompare(progress.value, 0.42, 1e-9);
+        fixture.setUpdate("verifying", 0.9, "正在校验 SHA-256");
+        fuzzyCompare(progress.value, 0.9, 1e-9);
+        // Taps on the disabled buttons do nothing.
+        tap(check);
+        tap(upgrade);
+        compare(toasts, []);
+
+        fixture.setUpdate("checking", 0, "正在检查更新...");
+        compare(labelOf(check), "检测中...");
+        compare(check.active, false);
+        verify(!upgrade.visible);
+        verify(!progress.visible);
+
+        fixture.setUpdate("idle", 0, "当前已是最新版本");
+        compare(labelOf(check), "检查更新");
+        compare(check.active, true);
+    }
 }

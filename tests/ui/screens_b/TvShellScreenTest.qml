@@ -254,4 +254,74 @@ ScreenTestCase {
         press(Qt.Key_Return);
         verify(!fixture.controller.tvMode);
     }
+
+    function focusPairingTile(screen) {
+        press(Qt.Key_Down);
+        press(Qt.Key_Down);
+        press(Qt.Key_Down);
+        compare(focusedName(screen), "tvPairTile");
+    }
+
+    function test_pairCodeShown_data() {
+        return [
+            { tag: "six characters", code: "123456", shown: "123 456" },
+            { tag: "five characters", code: "12345", shown: "12345" }
+        ];
+    }
+    function test_pairCodeShown(row) {
+        requireCommand("startTvPairingQml");
+        fixture.resetWithBackend();
+        fixture.setPairStartReply({ ok: true, code: row.code });
+        const screen = open();
+        focusPairingTile(screen);
+        press(Qt.Key_Return);
+        tryCompare(test, "lastToast", "已生成最新 6 位手机配对码", 10000);
+        compare(fixture.controller.pairCode, row.code);
+        const chip = item(screen, "tvPairCode");
+        verify(isShown(chip));
+        compare(chip.text, row.shown);
+    }
+
+    function test_pairingSignsIn() {
+        requireCommand("startTvPairingQml");
+        fixture.resetWithBackend();
+        const controller = fixture.controller;
+        const screen = open();
+        focusPairingTile(screen);
+        press(Qt.Key_Return);
+        tryCompare(test, "lastToast", "已生成最新 6 位手机配对码", 10000);
+        const code = controller.pairCode;
+        compare(code.length, 6);
+        compare(item(screen, "tvPairCode").text, code.slice(0, 3) + " " + code.slice(3));
+
+        // The phone approves the code; the next poll signs the TV in and brings the account's lines.
+        compare(fixture.approvePairing(code), 200);
+        tryCompare(controller, "pairCode", "", 10000);
+        tryVerify(() => controller.enabledLines.some(l => l.id === "demo_anytls"), 10000, "bootstrap applied");
+        tryVerify(() => findVisible(screen, "tvLine_demo_anytls") !== null, 5000, "the grid shows the lines");
+        verify(!isShown(item(screen, "tvPairCode")));
+        compare(item(screen, "tvPairHint").text, "按 OK 生成 6 位码，手机打开 /pair 同步");
+        // The focus stayed where the user left it.
+        compare(focusedName(screen), "tvPairTile");
+    }
+
+    function test_updateTileDuringDownload() {
+        requireCommand("checkForUpdateQml");
+        fixture.setUpdate("downloading", 0.3, "正在下载更新包 30%");
+        const screen = open();
+        const line = item(screen, "tvUpdateLine");
+        compare(line.text, "正在下载更新包 30%");
+        fixture.setUpdate("downloading", 0.64, "正在下载更新包 64%");
+        compare(line.text, "正在下载更新包 64%");
+        for (let i = 0; i < 4; ++i)
+            press(Qt.Key_Down);
+        compare(focusedName(screen), "tvUpdateTile");
+        // The controller refuses a second run while one is busy, and the tile still answers.
+        press(Qt.Key_Return);
+        tryVerify(() => test.toasts.length === 1, 10000, "a toast");
+        compare(lastToast, fixture.controller.lastMessage);
+        compare(fixture.controller.updateStage, TunnelStates.UpdateStage.downloading);
+        fixture.setUpdate("idle", 0, "当前已是最新版本");
+        compare(line.text, "后台自动检测新版 TV 安装包并一键升级");
+    }
 }
