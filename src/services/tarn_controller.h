@@ -210,6 +210,8 @@ public:
         std::optional<QString> password;
     };
     QCoro::Task<> trySyncFromServer(SignIn credentials = {});
+    // The account screen's sync: signs in with this e-mail and the default password, then bootstraps.
+    Q_INVOKABLE QCoro::QmlTask trySyncFromServerQml(const QString& email);
     // None on success, else the message to show.
     QCoro::Task<std::optional<QString>> login(QString email, QString password, QString backendAddress);
     // Resolves to an empty text on success, else the message to show.

@@ -477,6 +477,11 @@ QCoro::Task<> TarnController::startTvPairing()
     notify();
 }
 
+QCoro::QmlTask TarnController::trySyncFromServerQml(const QString& email)
+{
+    return trySyncFromServer(SignIn{email, std::nullopt});
+}
+
 QCoro::QmlTask TarnController::startTvPairingQml()
 {
     return startTvPairing();

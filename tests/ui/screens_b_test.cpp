@@ -39,10 +39,11 @@ public:
     [[nodiscard]] QString backendName() const override { return QStringLiteral("inert"); }
 };
 
+// Any QML value (object, list, number, text) in its JSON form.
 ordered_json toOrderedJson(const QVariant& value)
 {
-    return ordered_json::parse(
-        QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact).toStdString());
+    const QByteArray wrapped = QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact);
+    return ordered_json::parse(wrapped.toStdString()).at(0);
 }
 
 } // namespace

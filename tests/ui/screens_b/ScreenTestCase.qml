@@ -106,7 +106,10 @@ TestCase {
     function tap(it) {
         verify(isShown(it), "tapping a shown item " + it.objectName);
         // Positioners place rebuilt rows when the next frame is prepared; a user never taps before it.
-        waitForRendering(it);
+        for (let p = it; p; p = p.parent) {
+            if (isPolishScheduled(p))
+                waitForItemPolished(p, 2000);
+        }
         reveal(it);
         const centre = it.mapToItem(null, it.width / 2, it.height / 2);
         verify(centre.x >= 0 && centre.y >= 0 && centre.x < it.Window.width && centre.y < it.Window.height,
