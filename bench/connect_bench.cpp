@@ -182,6 +182,7 @@ int main(int argc, char** argv)
     QFile::link(QFileInfo(core).absoluteFilePath(), coreDir.filePath(QStringLiteral("sing-box")));
     seams.executableDir = coreDir.path();
     seams.searchPath = QStringList{};
+    seams.proxyJournalPath = coreDir.filePath(QStringLiteral("proxy_journal.json"));
     seams.systemProxy = std::make_shared<NoSystemProxy>();
     TunnelSupervisor supervisor(seams);
 

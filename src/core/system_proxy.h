@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +27,13 @@ public:
     virtual QCoro::Task<> restore(AliveTest isAlive) = 0;
     [[nodiscard]] virtual bool applied() const = 0;
     [[nodiscard]] virtual QString backendName() const = 0;
+
+    // Crash journal support. The snapshot as JSON (null when none is held or the backend keeps none);
+    // adopting one makes the backend applied with it, as if it had taken it itself; pointsAt tells whether
+    // the system proxy currently names 127.0.0.1:port.
+    [[nodiscard]] virtual nlohmann::ordered_json snapshotJson() const { return nullptr; }
+    virtual bool adoptSnapshot(const nlohmann::ordered_json&) { return false; }
+    virtual QCoro::Task<bool> pointsAt(int) { co_return false; }
 
     // Windows: "reg"; a Linux desktop with gsettings and the GNOME proxy schema: gsettings; else none.
     static QCoro::Task<std::shared_ptr<SystemProxy>> forThisDesktop();

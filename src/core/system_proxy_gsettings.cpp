@@ -1,5 +1,7 @@
 #include "core/system_proxy_gsettings.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tarnvale {
@@ -153,6 +155,60 @@ QCoro::Task<> GsettingsSystemProxy::restore(AliveTest isAlive)
     }
     if (!off)
         co_await set(modeValue);
+}
+
+} // namespace tarnvale
+
+namespace tarnvale {
+
+nlohmann::ordered_json GsettingsSystemProxy::snapshotJson() const
+{
+    if (!m_snapshot)
+        return nullptr;
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (const GsettingsValue& value : m_snapshot->values)
+        values.push_back({{"schema", value.schema.toStdString()},
+                          {"key", value.key.toStdString()},
+                          {"value", value.value.toStdString()}});
+    return {{"mode", m_snapshot->mode.toStdString()}, {"values", values}};
+}
+
+bool GsettingsSystemProxy::adoptSnapshot(const nlohmann::ordered_json& snapshot)
+{
+    if (!snapshot.is_object() || !snapshot.value("mode", nlohmann::ordered_json()).is_string() ||
+        !snapshot.value("values", nlohmann::ordered_json()).is_array())
+        return false;
+    // Only the keys the client itself writes may come back from a file.
+    QList<GsettingsValue> known = keysFor(0);
+    GnomeProxySnapshot adopted;
+    adopted.mode = QString::fromStdString(snapshot["mode"].get<std::string>());
+    for (const auto& entry : snapshot["values"]) {
+        if (!entry.is_object() || !entry.value("schema", nlohmann::ordered_json()).is_string() ||
+            !entry.value("key", nlohmann::ordered_json()).is_string() ||
+            !entry.value("value", nlohmann::ordered_json()).is_string())
+            return false;
+        GsettingsValue value{QString::fromStdString(entry["schema"].get<std::string>()),
+                             QString::fromStdString(entry["key"].get<std::string>()),
+                             QString::fromStdString(entry["value"].get<std::string>())};
+        const bool allowed = std::any_of(known.begin(), known.end(), [&](const GsettingsValue& k) {
+            return k.schema == value.schema && k.key == value.key;
+        });
+        if (!allowed)
+            return false;
+        adopted.values.append(value);
+    }
+    m_snapshot = std::move(adopted);
+    m_applied = true;
+    return true;
+}
+
+QCoro::Task<bool> GsettingsSystemProxy::pointsAt(int port)
+{
+    const std::optional<QString> mode = co_await get(proxySchema, u"mode"_s);
+    const std::optional<QString> host = co_await get(proxySchema + u".http"_s, u"host"_s);
+    const std::optional<QString> current = co_await get(proxySchema + u".http"_s, u"port"_s);
+    co_return mode&& host&& current&& unquoted(*mode) == u"manual"_s && unquoted(*host) == u"127.0.0.1"_s &&
+        current->toInt() == port;
 }
 
 } // namespace tarnvale

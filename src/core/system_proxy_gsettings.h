@@ -38,6 +38,9 @@ public:
     QCoro::Task<> restore(AliveTest isAlive) override;
     [[nodiscard]] bool applied() const override { return m_applied; }
     [[nodiscard]] QString backendName() const override { return QStringLiteral("gsettings"); }
+    [[nodiscard]] nlohmann::ordered_json snapshotJson() const override;
+    bool adoptSnapshot(const nlohmann::ordered_json& snapshot) override;
+    QCoro::Task<bool> pointsAt(int port) override;
     [[nodiscard]] const std::optional<GnomeProxySnapshot>& snapshot() const { return m_snapshot; }
 
     // The keys the client changes, in the order they are written (mode comes last, so the proxy is never

@@ -87,3 +87,35 @@ QCoro::Task<> RegSystemProxy::restore(AliveTest isAlive)
 }
 
 } // namespace tarnvale
+
+namespace tarnvale {
+
+nlohmann::ordered_json RegSystemProxy::snapshotJson() const
+{
+    if (!m_snapshot)
+        return nullptr;
+    return {{"proxyEnabled", m_snapshot->proxyEnabled},
+            {"proxyServer", m_snapshot->proxyServer.toStdString()}};
+}
+
+bool RegSystemProxy::adoptSnapshot(const nlohmann::ordered_json& snapshot)
+{
+    if (!snapshot.is_object() || !snapshot.value("proxyEnabled", nlohmann::ordered_json()).is_boolean() ||
+        !snapshot.value("proxyServer", nlohmann::ordered_json()).is_string())
+        return false;
+    m_snapshot = WinProxySnapshot{snapshot["proxyEnabled"].get<bool>(),
+                                  QString::fromStdString(snapshot["proxyServer"].get<std::string>())};
+    m_applied = true;
+    return true;
+}
+
+QCoro::Task<bool> RegSystemProxy::pointsAt(int port)
+{
+    const CommandResult query = co_await m_runner->run(m_program, queryArguments(), m_commandLimitMs);
+    if (!query.started || !query.finished)
+        co_return false;
+    const WinProxySnapshot now = parseQuery(QString::fromUtf8(query.standardOutput));
+    co_return now.proxyEnabled&& now.proxyServer == u"127.0.0.1:"_s + QString::number(port);
+}
+
+} // namespace tarnvale

@@ -33,6 +33,9 @@ public:
     QCoro::Task<> restore(AliveTest isAlive) override;
     [[nodiscard]] bool applied() const override { return m_applied; }
     [[nodiscard]] QString backendName() const override { return QStringLiteral("reg"); }
+    [[nodiscard]] nlohmann::ordered_json snapshotJson() const override;
+    bool adoptSnapshot(const nlohmann::ordered_json& snapshot) override;
+    QCoro::Task<bool> pointsAt(int port) override;
     [[nodiscard]] const std::optional<WinProxySnapshot>& snapshot() const { return m_snapshot; }
 
     // The snapshot as the output of "reg query" shows it (absent values read as off and "").

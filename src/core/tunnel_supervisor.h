@@ -64,6 +64,7 @@ struct TunnelSeams
     std::optional<QStringList> openVpnCandidates; // none: the usual install places, then the search path
     TunnelTimings timings;
     std::shared_ptr<SystemProxy> systemProxy; // null: the backend that fits this desktop
+    QString proxyJournalPath;                 // "": defaultProxyJournalPath()
 };
 
 // The desktop host's channel as the supervisor uses it. The channel implements it; without one every
@@ -113,6 +114,12 @@ public:
     QCoro::Task<int> measureTcpLatency(QString host, int port);
     // Points the system proxy at the tunnel again while one is up (someone may have changed it).
     QCoro::Task<> ensureDesktopSystemProxy();
+    // Undoes what a client that died while connected left behind: when the proxy journal exists and the
+    // system proxy still names its port with nothing listening there, the journal's snapshot is restored
+    // by the usual rule. Runs once; start() waits for it. Never fails.
+    QCoro::Task<> recoverSystemProxy();
+    // "~/.tarnvale/proxy_journal.json", beside the preferences file.
+    [[nodiscard]] static QString defaultProxyJournalPath();
 
     // False: no television check is possible here.
     QCoro::Task<bool> detectAndroidTv();
@@ -137,6 +144,9 @@ public:
     [[nodiscard]] QString runDir() const;
     [[nodiscard]] const TunnelSeams& seams() const { return m_seams; }
 
+signals:
+    void proxyRecoveryFinished();
+
 private:
     QCoro::Task<> stopProcessesOnly();
     // Steps of start() from the port choice on; any exception leaves cleaning up to start().
@@ -155,6 +165,10 @@ private:
     void stopTrafficStreams();
     QCoro::Task<> applyDesktopSystemProxy(int port);
     QCoro::Task<> restoreDesktopSystemProxy();
+    QCoro::Task<> ensureSystemProxyBackend();
+    void writeProxyJournal(int port);
+    void removeProxyJournal();
+    [[nodiscard]] QString proxyJournalPath() const;
     QCoro::Task<> runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort, QString secret,
                                    TrafficCallback onTraffic);
 
@@ -169,6 +183,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_runDir;
     std::shared_ptr<HttpClient> m_trafficClient;
     bool m_stopping = false;
+    enum class Recovery { pending, running, done };
+    Recovery m_recovery = Recovery::pending;
     int m_activePort = 0;
 };
 

@@ -185,6 +185,8 @@ QCoro::Task<> TarnController::initPlatformMode()
 
 void TarnController::startBackgroundServices()
 {
+    // Before anything else may touch the system proxy: undo what a crashed earlier run left behind.
+    m_supervisor->recoverSystemProxy();
     loadLocalPrefs();
     bindDesktopLifecycleHandlers();
     syncTray();

@@ -167,6 +167,7 @@ private slots:
         seams.executableDir = QFileInfo(m_core).absolutePath();
         seams.searchPath = QStringList{};
         seams.openVpnCandidates = QStringList{};
+        seams.proxyJournalPath = m_serverDir.filePath(QStringLiteral("proxy_journal.json"));
         seams.systemProxy = std::make_shared<NoSystemProxy>();
         TunnelSupervisor supervisor(seams);
 

@@ -3,11 +3,14 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include <stdexcept>
 
 #include "core/system_proxy.h"
+#include "core/system_proxy_gsettings.h"
 #include "core/system_proxy_reg.h"
 #include "core/terminal_text.h"
 #include "core/tunnel_supervisor.h"
@@ -97,6 +101,7 @@ private:
         s.executableDir = withCore ? m_coreDir.path() : m_emptyDir.path();
         s.searchPath = QStringList{};
         s.openVpnCandidates = QStringList{};
+        s.proxyJournalPath = m_tmp.filePath(QStringLiteral("journal/proxy_journal.json"));
         s.timings.portWaitMs = 900;
         s.timings.probeConnectMs = 600;
         s.timings.probeOpenMs = 600;
@@ -575,6 +580,116 @@ private slots:
             values.value(QStringLiteral("ProxyEnable")).toObject().value(QStringLiteral("data")).toString(),
             QStringLiteral("0"));
         verifyNothingLeft();
+    }
+
+    void crashedClientLeavesNoDeadProxy_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("situation");
+        for (const char* backend : {"reg", "gsettings"}) {
+            for (const char* situation : {"previous live", "previous dead", "changed since", "port alive"})
+                QTest::addRow("%s, %s", backend, situation)
+                    << QString::fromLatin1(backend) << QString::fromLatin1(situation);
+        }
+    }
+
+    // A client that dies while connected leaves the proxy naming its dead port; the next start puts the
+    // previous proxy back (or switches it off) from the journal.
+    void crashedClientLeavesNoDeadProxy()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, situation);
+        QTemporaryDir state;
+        qputenv("FAKE_REG_STATE", state.filePath(QStringLiteral("reg.json")).toUtf8());
+        qputenv("HOME", state.path().toUtf8());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qunsetenv("XDG_CONFIG_HOME");
+        const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+        if (backend == QLatin1String("gsettings") && gsettings.isEmpty())
+            QFAIL("gsettings is not installed (scripts/setup installs libglib2.0-bin)");
+        auto makeBackend = [&]() -> std::shared_ptr<SystemProxy> {
+            auto runner = std::make_shared<ProcessCommandRunner>();
+            if (backend == QLatin1String("reg"))
+                return std::make_shared<RegSystemProxy>(runner, QStringLiteral(FAKE_REG));
+            return std::make_shared<GsettingsSystemProxy>(runner, gsettings);
+        };
+        auto run = [](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            p.waitForFinished(5000);
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        auto setPrevious = [&](int port, bool on) {
+            if (backend == QLatin1String("reg")) {
+                const QString key =
+                    QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+                run(QStringLiteral(FAKE_REG),
+                    {"add", key, "/v", "ProxyEnable", "/t", "REG_DWORD", "/d", on ? "1" : "0", "/f"});
+                run(QStringLiteral(FAKE_REG), {"add", key, "/v", "ProxyServer", "/t", "REG_SZ", "/d",
+                                               QStringLiteral("127.0.0.1:%1").arg(port), "/f"});
+            } else {
+                run(gsettings, {"set", "org.gnome.system.proxy.http", "host", "'127.0.0.1'"});
+                run(gsettings, {"set", "org.gnome.system.proxy.http", "port", QString::number(port)});
+                run(gsettings, {"set", "org.gnome.system.proxy", "mode", on ? "'manual'" : "'none'"});
+            }
+        };
+        // (on, port) as the system shows it now.
+        auto current = [&]() -> QPair<bool, int> {
+            if (backend == QLatin1String("reg")) {
+                const WinProxySnapshot now = RegSystemProxy::parseQuery(
+                    run(QStringLiteral(FAKE_REG),
+                        {"query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"}));
+                return {now.proxyEnabled, now.proxyServer.section(QLatin1Char(':'), -1).toInt()};
+            }
+            return {run(gsettings, {"get", "org.gnome.system.proxy", "mode"}) == QLatin1String("'manual'"),
+                    run(gsettings, {"get", "org.gnome.system.proxy.http", "port"}).toInt()};
+        };
+
+        QTcpServer previousProxy;
+        QVERIFY(previousProxy.listen(QHostAddress::LocalHost, 0));
+        const int previousPort = previousProxy.serverPort();
+        if (situation == QLatin1String("previous dead"))
+            previousProxy.close();
+        setPrevious(previousPort, true);
+
+        const QString journal = state.filePath(QStringLiteral("proxy_journal.json"));
+        int tunnelPort = 0;
+        {
+            TunnelSeams s = seams();
+            s.systemProxy = makeBackend();
+            s.proxyJournalPath = journal;
+            auto crashed = std::make_unique<TunnelSupervisor>(s);
+            const TunnelStartResult result = startOn(*crashed);
+            QVERIFY2(result.ok, qPrintable(result.message));
+            tunnelPort = result.port;
+            QVERIFY(QFile::exists(journal));
+            // Dropped without stop(): the core dies with it, the proxy is left as a crash leaves it.
+        }
+        QCOMPARE(current(), (QPair<bool, int>(true, tunnelPort)));
+        QTcpServer squatter;
+        if (situation == QLatin1String("changed since"))
+            setPrevious(previousPort + 1, false);
+        if (situation == QLatin1String("port alive"))
+            QVERIFY(squatter.listen(QHostAddress::LocalHost, quint16(tunnelPort)));
+
+        TunnelSeams s = seams();
+        s.systemProxy = makeBackend();
+        s.proxyJournalPath = journal;
+        TunnelSupervisor next(s);
+        syncWait(next.recoverSystemProxy());
+        if (situation == QLatin1String("previous live")) {
+            QCOMPARE(current(), (QPair<bool, int>(true, previousPort)));
+        } else if (situation == QLatin1String("previous dead")) {
+            QCOMPARE(current().first, false);
+        } else if (situation == QLatin1String("changed since")) {
+            QCOMPARE(current(), (QPair<bool, int>(false, previousPort + 1)));
+        } else {
+            QCOMPARE(current(), (QPair<bool, int>(true, tunnelPort))); // a running client owns it
+            QVERIFY(QFile::exists(journal));
+            return;
+        }
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!next.proxyApplied());
     }
 
     void terminalEscapes_data()
