@@ -78,6 +78,15 @@ public:
             const QString error = m_backend->loadDataFile(QStringLiteral(DEVSERVER_DATA));
             if (!error.isEmpty())
                 qFatal("backend data: %s", qPrintable(error));
+            // The update check offers only packages that exist; a stand-in file for every platform.
+            for (const char* name :
+                 {"Tarnvale-Windows-x64.zip", "Tarnvale-Linux-x64.tar.gz", "Tarnvale-macOS-arm64.zip",
+                  "Tarnvale-Android.apk", "Tarnvale-AndroidTV.apk", "Tarnvale-iOS-unsigned.ipa"}) {
+                QFile file(m_packagesDir.filePath(QString::fromLatin1(name)));
+                if (!file.open(QIODevice::WriteOnly) || file.write("stand-in package") < 0)
+                    qFatal("cannot write a stand-in package");
+            }
+            m_backend->setPackagesDir(m_packagesDir.path());
             m_backendPort = m_backend->start(QHostAddress::LocalHost, 0);
             if (m_backendPort == 0)
                 qFatal("the backend could not listen");
@@ -183,6 +192,7 @@ private:
     QTemporaryDir m_coreDir;
     std::unique_ptr<TarnController> m_controller;
     std::unique_ptr<devserver::DevServer> m_backend;
+    QTemporaryDir m_packagesDir;
     quint16 m_backendPort = 0;
     const QString m_backendEmail = QStringLiteral("demo@tarnvale.net");
     // Made on first use: this object exists before the application does.

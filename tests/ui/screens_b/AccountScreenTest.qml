@@ -61,7 +61,6 @@ ScreenTestCase {
     }
 
     function test_deviceSignOut() {
-        requireCommand("removeDevice");
         const screen = open();
         const rows = [0, 1, 2].map(i => item(screen, "deviceRow_" + i));
         // The current device never offers sign-out.
@@ -94,7 +93,6 @@ ScreenTestCase {
     }
 
     function test_autoUpdateSwitch() {
-        requireCommand("setAutoUpdateEnabled");
         const screen = open();
         const sw = item(screen, "autoUpdateSwitch");
         const start = fixture.controller.autoUpdateEnabled;
@@ -106,14 +104,12 @@ ScreenTestCase {
     }
 
     function test_syncToastsAfterAttempt() {
-        requireCommand("trySyncFromServerQml");
         const screen = open();
         tap(item(screen, "syncQuota"));
         tryCompare(test, "lastToast", "已同步最新账户与分流策略", 10000);
     }
 
     function test_quotaSmallerThanUsage() {
-        requireCommand("trySyncFromServerQml");
         fixture.resetWithBackend();
         fixture.setBackendUser({ usedGb: 612.5, quotaGb: 500, deviceLimit: 5 });
         const screen = open();
@@ -160,5 +156,23 @@ ScreenTestCase {
         fixture.setUpdate("idle", 0, "当前已是最新版本");
         compare(labelOf(check), "检查更新");
         compare(check.active, true);
+    }
+
+    function test_offeredUpdate() {
+        fixture.resetWithBackend();
+        const controller = fixture.controller;
+        const screen = open();
+        tap(item(screen, "checkUpdate"));
+        tryVerify(() => test.toasts.length === 1, 15000, "a toast after the check");
+        compare(lastToast, controller.lastMessage);
+        verify(controller.updateInfo && controller.updateInfo.hasUpdate, controller.lastMessage);
+        const upgrade = item(screen, "upgrade");
+        verify(upgrade.visible);
+        compare(labelOf(upgrade), "一键升级至 v" + controller.updateInfo.latestVersion);
+        compare(upgrade.active, true);
+        const notes = item(screen, "updateNotes");
+        verify(notes.visible);
+        compare(notes.text, controller.updateInfo.notes);
+        sameColor(item(screen, "updateMessage").color, "#FF0F766E", "message in the accent colour");
     }
 }

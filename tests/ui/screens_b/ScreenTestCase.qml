@@ -15,12 +15,6 @@ TestCase {
         toasts = [];
     }
 
-    // Commands of parts of the controller that have not landed yet: the test is skipped, not passed.
-    function requireCommand(name) {
-        if (typeof fixture.controller[name] !== "function")
-            skip("the controller has no " + name + " in this build");
-    }
-
     // Two lines on loopback with credentials, as a backend would hand them over.
     function loopbackLines(extra) {
         const line = (id, name, note, pingMs) => ({

@@ -187,7 +187,6 @@ ScreenTestCase {
     }
 
     function test_pairCode() {
-        requireCommand("startTvPairingQml");
         const screen = open();
         compare(item(screen, "tvPairHint").text, "按 OK 生成 6 位码，手机打开 /pair 同步");
         press(Qt.Key_Down);
@@ -269,7 +268,6 @@ ScreenTestCase {
         ];
     }
     function test_pairCodeShown(row) {
-        requireCommand("startTvPairingQml");
         fixture.resetWithBackend();
         fixture.setPairStartReply({ ok: true, code: row.code });
         const screen = open();
@@ -283,7 +281,6 @@ ScreenTestCase {
     }
 
     function test_pairingSignsIn() {
-        requireCommand("startTvPairingQml");
         fixture.resetWithBackend();
         const controller = fixture.controller;
         const screen = open();
@@ -306,7 +303,6 @@ ScreenTestCase {
     }
 
     function test_updateTileDuringDownload() {
-        requireCommand("checkForUpdateQml");
         fixture.setUpdate("downloading", 0.3, "正在下载更新包 30%");
         const screen = open();
         const line = item(screen, "tvUpdateLine");
@@ -323,5 +319,25 @@ ScreenTestCase {
         compare(fixture.controller.updateStage, TunnelStates.UpdateStage.downloading);
         fixture.setUpdate("idle", 0, "当前已是最新版本");
         compare(line.text, "后台自动检测新版 TV 安装包并一键升级");
+    }
+
+    function test_updateTileWithKnownUpdate() {
+        fixture.resetWithBackend();
+        const controller = fixture.controller;
+        const screen = open();
+        const tile = item(screen, "tvUpdateTile");
+        compare(item(screen, "tvUpdateTitle").text, "版本自动更新 · v1.4.0");
+        verify(!tile.selected);
+        for (let i = 0; i < 4; ++i)
+            press(Qt.Key_Down);
+        compare(focusedName(screen), "tvUpdateTile");
+        // Without a known update OK checks.
+        press(Qt.Key_Return);
+        tryVerify(() => test.toasts.length === 1, 15000, "a toast after the check");
+        compare(lastToast, controller.lastMessage);
+        verify(controller.updateInfo && controller.updateInfo.hasUpdate, controller.lastMessage);
+        compare(item(screen, "tvUpdateTitle").text, "发现新版本 v" + controller.updateInfo.latestVersion);
+        compare(item(screen, "tvUpdateLine").text, "SHA-256 校验包已就绪，按 OK 自动下载安装");
+        verify(tile.selected);
     }
 }
