@@ -340,4 +340,18 @@ ScreenTestCase {
         compare(item(screen, "tvUpdateLine").text, "SHA-256 校验包已就绪，按 OK 自动下载安装");
         verify(tile.selected);
     }
+
+    function test_friendlyLineNames() {
+        // A line named after the built-in backup line's server address reads as that line's name.
+        fixture.setLines(loopbackLines([
+            { id: "addr", name: "backup-d.tarnvale.net:443", note: "地址命名", pingMs: 40 },
+            { id: "other", name: "backup-d.tarnvale.net:8443", note: "别的端口", pingMs: 40 }
+        ]));
+        fixture.controller.setBridgeEnabled(false);
+        fixture.controller.selectLine("addr");
+        const screen = open();
+        compare(item(item(screen, "tvLine_addr"), "lineName").text, "Ostrivel-Trojan");
+        compare(item(item(screen, "tvLine_other"), "lineName").text, "backup-d.tarnvale.net:8443");
+        compare(item(screen, "tvPath").text, "直连：Ostrivel-Trojan");
+    }
 }
