@@ -14,10 +14,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <stdexcept>
 
+#include "core/http_client.h"
 #include "core/system_proxy.h"
 #include "core/system_proxy_gsettings.h"
 #include "core/system_proxy_reg.h"
@@ -690,6 +692,120 @@ private slots:
         }
         QVERIFY(!QFile::exists(journal));
         QVERIFY(!next.proxyApplied());
+    }
+
+    void httpClientLimitsAndFallback_data()
+    {
+        QTest::addColumn<QString>("rule"); // DEAD = a closed port, PEER = the peer itself as a proxy
+        QTest::addColumn<QString>(
+            "peer"); // "ok", "silent" (accepts, never answers), "stalls" (head, then nothing)
+        QTest::addColumn<int>("status"); // expected status, or -1 for an error
+        QTest::addColumn<int>("errorKind");
+        QTest::addRow("direct") << "DIRECT"
+                                << "ok" << 204 << 0;
+        QTest::addRow("dead proxy, direct fallback") << "PROXY 127.0.0.1:DEAD; DIRECT"
+                                                     << "ok" << 204 << 0;
+        QTest::addRow("dead proxy, no fallback") << "PROXY 127.0.0.1:DEAD"
+                                                 << "ok" << -1 << int(HttpError::Kind::socket);
+        QTest::addRow("silent peer: response limit") << "DIRECT"
+                                                     << "silent" << -1 << int(HttpError::Kind::timeout);
+        QTest::addRow("silent proxy: connection limit") << "PROXY 127.0.0.1:PEER"
+                                                        << "silent" << -1 << int(HttpError::Kind::timeout);
+        QTest::addRow("body stalls: idle limit") << "DIRECT"
+                                                 << "stalls" << -1 << int(HttpError::Kind::timeout);
+        QTest::addRow("unparseable rule is direct") << "SOCKS 1.2.3.4:1"
+                                                    << "ok" << 204 << 0;
+    }
+
+    void httpClientLimitsAndFallback()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, peer);
+        QFETCH(int, status);
+        QFETCH(int, errorKind);
+        StatusServer ok(204);
+        QTcpServer quiet; // accepts; answers nothing, or a head and part of a body
+        QVERIFY(quiet.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&quiet, &QTcpServer::newConnection, &quiet, [&quiet, peer] {
+            while (QTcpSocket* socket = quiet.nextPendingConnection()) {
+                socket->setParent(&quiet);
+                if (peer == QLatin1String("stalls"))
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                        socket->readAll();
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
+                    });
+            }
+        });
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const QString deadPort = QString::number(closed.serverPort());
+        closed.close();
+        const int peerPort = peer == QLatin1String("ok") ? ok.serverPort() : quiet.serverPort();
+        rule.replace(QLatin1String("DEAD"), deadPort)
+            .replace(QLatin1String("PEER"), QString::number(peerPort));
+
+        HttpClient client({.proxyRule = rule, .connectTimeoutMs = 400, .idleTimeoutMs = 300});
+        HttpRequest request;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/generate_204").arg(peerPort));
+        request.responseTimeoutMs = 400;
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        try {
+            const HttpResponse response = syncWait(client.send(std::move(request)));
+            QCOMPARE(response.status, status);
+        } catch (const HttpError& e) {
+            QVERIFY2(status == -1, qPrintable(e.message()));
+            QCOMPARE(int(e.kind()), errorKind);
+        }
+        QVERIFY(stopwatch.elapsed() < 3000); // every wait is bounded
+    }
+
+    void httpClientCloseEndsAStream()
+    {
+        QTcpServer streaming; // a head, then one chunk every 20 ms for ever
+        QVERIFY(streaming.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&streaming, &QTcpServer::newConnection, &streaming, [&streaming] {
+            while (QTcpSocket* socket = streaming.nextPendingConnection()) {
+                socket->setParent(&streaming);
+                auto* timer = new QTimer(socket);
+                QObject::connect(timer, &QTimer::timeout, socket,
+                                 [socket] { socket->write("5\r\nline\n\r\n"); });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, timer] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+                    timer->start(20);
+                });
+            }
+        });
+        auto client = std::make_shared<HttpClient>(HttpClientOptions{});
+        HttpRequest request;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/traffic").arg(streaming.serverPort()));
+        QByteArray received;
+        int head = 0;
+        request.onHead = [&head](int code) { head = code; };
+        // Closing from inside a chunk callback must be safe: the request ends after the callback returns.
+        request.onChunk = [&received, client](const QByteArray& chunk) {
+            received += chunk;
+            if (received.count('\n') >= 3)
+                client->close();
+        };
+        bool closedKind = false;
+        try {
+            syncWait(client->send(std::move(request)));
+        } catch (const HttpError& e) {
+            closedKind = e.kind() == HttpError::Kind::closed;
+        }
+        QVERIFY(closedKind);
+        QCOMPARE(head, 200);
+        QVERIFY(received.startsWith("line\nline\nline\n"));
+        QVERIFY(client->isClosed());
+        bool refused = false;
+        try {
+            syncWait(client->get(request.url));
+        } catch (const HttpError& e) {
+            refused = e.kind() == HttpError::Kind::closed;
+        }
+        QVERIFY(refused);
     }
 
     void terminalEscapes_data()
