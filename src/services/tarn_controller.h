@@ -56,8 +56,8 @@ struct ControllerTimings
     int updatePatrolMs = 14400 * 1000;
     // Pause between a core that ended on its own and its restart.
     int coreRestartDelayMs = 500;
-    // Bound on a backend answer once the request is sent: until its head, between body chunks, and for the
-    // whole body.
+    // Bound on a backend answer once the request is sent: until its head and between body chunks. A whole
+    // exchange is cut off after its connection limit plus twice this.
     int backendReplyMs = 10000;
 };
 

@@ -27,7 +27,7 @@ enum class FaultMode {
     StallMidway,     // headers and `bytes` of the body, then silence
     Body,            // the given status, content type and raw body
     Delay,           // the real answer after `delayMs`
-    Trickle,         // the real answer, its body one byte every `delayMs` (default 200)
+    Trickle,         // the real answer, its body one byte every `delayMs` (default 200); not for packages
 };
 
 struct Fault
