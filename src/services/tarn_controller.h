@@ -417,6 +417,8 @@ private:
     std::shared_ptr<int> m_backendLife = std::make_shared<int>(0);
 
     // ----- editing members -----
+    // The line choice of connectToLine and selectLine, without a notification.
+    void chooseLine(const QString& id);
 
     // ----- update members -----
     std::optional<int> updateProxyPort() const;

@@ -309,7 +309,8 @@ QCoro::Task<bool> TarnController::toggleTunnel()
 
 QCoro::Task<bool> TarnController::connectToLine(QString id)
 {
-    selectLine(id);
+    // No notification before the connect: its own notifications follow.
+    chooseLine(id);
     const bool ok = co_await connect();
     co_return ok;
 }

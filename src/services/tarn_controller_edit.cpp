@@ -116,6 +116,12 @@ void TarnController::loadConfigState(const SingBoxConfigInputs& state)
 
 void TarnController::selectLine(const QString& id)
 {
+    chooseLine(id);
+    notify();
+}
+
+void TarnController::chooseLine(const QString& id)
+{
     if (m_bridge.enabled) {
         if (id == m_bridge.entryId) {
             m_bridge.enabled = false;

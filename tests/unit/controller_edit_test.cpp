@@ -474,6 +474,20 @@ private slots:
         QCOMPARE(c.bridge().exitId, QStringLiteral("builtin_5"));
     }
 
+    void selectLineNotifiesAndConnectsNothing()
+    {
+        TarnController c;
+        QVERIFY(c.bridge().enabled);
+        QSignalSpy changed(&c, &TarnController::changed);
+        c.selectLine("builtin_5");
+        QCOMPARE(c.bridge().exitId, QStringLiteral("builtin_5"));
+        c.selectLine(c.bridge().entryId);
+        QVERIFY(!c.bridge().enabled);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(c.state(), TunnelState::disconnected);
+        QVERIFY(c.lastMessage().isEmpty());
+    }
+
     void disconnectWhileIdle()
     {
         TarnController c;
