@@ -23,6 +23,11 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -126,6 +131,17 @@ QString randomSecret()
     QByteArray bytes(24, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     return QString::fromLatin1(bytes.toHex());
+}
+
+// The core and OpenVPN end with the client: a client that crashes must not leave a tunnel process
+// running on its own.
+void endWithParent(QProcess* process)
+{
+#ifdef Q_OS_LINUX
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#else
+    Q_UNUSED(process);
+#endif
 }
 
 // One TCP connect with a bound; ends as soon as the attempt is decided (QCoro's waitForConnected would
@@ -242,6 +258,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
                         u"C:\\Program Files\\OpenVPN\\bin\\openvpn.exe"_s, u"openvpn"_s});
         if (const std::optional<QString> openVpn = locateBinary(candidates)) {
             auto* process = new QProcess(this);
+            endWithParent(process);
             process->setStandardOutputFile(QProcess::nullDevice());
             process->setStandardErrorFile(QProcess::nullDevice());
             process->start(*openVpn, {u"--config"_s, profilePath}, QIODevice::ReadOnly);
@@ -253,6 +270,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
 
     {
         auto check = std::make_unique<QProcess>();
+        endWithParent(check.get());
         check->setStandardOutputFile(QProcess::nullDevice());
         check->start(core, {u"check"_s, u"-c"_s, configPath}, QIODevice::ReadOnly);
         if (!co_await qCoro(check.get()).waitForStarted(processStartLimitMs))
@@ -273,6 +291,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
 
     auto run = std::make_shared<CoreRun>();
     auto* process = new QProcess(this);
+    endWithParent(process);
     process->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::readyReadStandardError, this,
                      [process, run] { run->take(process->readAllStandardError(), false); });
