@@ -444,7 +444,9 @@ QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, std::function<boo
         gap.start(timings.portRetryGapMs);
         if (core)
             QObject::connect(core, &QProcess::readyReadStandardError, &gap, [&gap] { gap.start(0); });
-        co_await qCoro(&gap, &QTimer::timeout);
+        // Awaiting the timer itself: awaiting its timeout signal trips the sanitizers (a private-signal tag
+        // is passed as a null reference).
+        co_await gap;
     }
     co_return false;
 }
