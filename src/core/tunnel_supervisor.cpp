@@ -575,8 +575,8 @@ QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> cli
         } catch (const HttpError& e) {
             retry =
                 *status == 0 && e.kind() != HttpError::Kind::closed && sinceStart.elapsed() < startWindowMs;
-            qCDebug(lcTunnel) << "traffic stream ended:" << int(e.kind()) << e.message()
-                              << (retry ? "(again)" : "");
+            if (e.kind() != HttpError::Kind::closed) // closing is the normal end
+                qCDebug(lcTunnel) << "traffic stream ended:" << e.message() << (retry ? "(again)" : "");
         } catch (...) {
         }
         if (!retry)
