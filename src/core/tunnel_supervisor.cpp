@@ -71,8 +71,10 @@ bool isPath(const QString& candidate)
     return candidate.contains(QLatin1Char('/')) || candidate.contains(QLatin1Char('\\'));
 }
 
+} // namespace
+
 // What one run of the core has told so far: whether it ended, and its last diagnostics.
-struct CoreRun
+struct TunnelSupervisor::CoreRun
 {
     bool exited = false;
     QStringList recent;
@@ -102,6 +104,8 @@ struct CoreRun
             recent.removeFirst();
     }
 };
+
+namespace {
 
 // Ends a process object without blocking: deleted once it has exited.
 void disposeOf(QProcess* process)
@@ -226,6 +230,27 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
     co_return *result;
 }
 
+// Kept out of the coroutine: its frame holds no handler objects (GCC 12 mishandles lambda copies there).
+void TunnelSupervisor::attachCoreHandlers(QProcess* process, std::shared_ptr<CoreRun> run,
+                                          CoreExitCallback onCoreExit)
+{
+    QObject::connect(process, &QProcess::readyReadStandardError, this,
+                     [process, run] { run->take(process->readAllStandardError(), false); });
+    auto exited = [this, process, run, onCoreExit] {
+        if (run->exited)
+            return;
+        run->take(process->readAllStandardError(), true);
+        run->exited = true;
+        if (!m_stopping && m_coreProcess == process && onCoreExit)
+            onCoreExit();
+    };
+    QObject::connect(process, &QProcess::finished, this, exited);
+    QObject::connect(process, &QProcess::errorOccurred, this, [process, exited](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart || process->state() == QProcess::NotRunning)
+            exited();
+    });
+}
+
 QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigBuilder buildConfig,
                                                            TrafficCallback onTraffic,
                                                            CoreExitCallback onCoreExit, QString ovpnContent,
@@ -293,28 +318,13 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     auto* process = new QProcess(this);
     endWithParent(process);
     process->setStandardOutputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::readyReadStandardError, this,
-                     [process, run] { run->take(process->readAllStandardError(), false); });
-    auto exited = [this, process, run, onCoreExit] {
-        if (run->exited)
-            return;
-        run->take(process->readAllStandardError(), true);
-        run->exited = true;
-        if (!m_stopping && m_coreProcess == process && onCoreExit)
-            onCoreExit();
-    };
-    QObject::connect(process, &QProcess::finished, this, exited);
-    QObject::connect(process, &QProcess::errorOccurred, this, [process, exited](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart || process->state() == QProcess::NotRunning)
-            exited();
-    });
+    attachCoreHandlers(process, run, std::move(onCoreExit));
     m_coreProcess = process;
     process->start(core, {u"run"_s, u"-c"_s, configPath}, QIODevice::ReadOnly);
     if (!co_await qCoro(process).waitForStarted(processStartLimitMs))
         throw std::runtime_error(process->errorString().toStdString());
 
-    const bool up = co_await waitForLocalPort(
-        mixedPort, [run] { return run->exited; }, process);
+    const bool up = co_await waitForLocalPort(mixedPort, run.get(), process);
     if (up && !run->exited) {
         const ProxyVerification verification = co_await verifyProxyTunnel(mixedPort);
         if (verification.ok) {
@@ -426,14 +436,14 @@ int TunnelSupervisor::allocatePort(int wishedPort)
     return any.serverPort();
 }
 
-QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, std::function<bool()> coreExited,
-                                                     QPointer<QProcess> core)
+QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, const CoreRun* run, QProcess* process)
 {
     const TunnelTimings& timings = m_seams.timings;
+    const QPointer<QProcess> core = process;
     QElapsedTimer stopwatch;
     stopwatch.start();
     while (stopwatch.elapsed() < timings.portWaitMs) {
-        if (coreExited())
+        if (run && run->exited)
             co_return false;
         if (co_await connectWithin(u"127.0.0.1"_s, port, timings.portConnectMs))
             co_return true;

@@ -149,6 +149,8 @@ signals:
 
 private:
     QCoro::Task<> stopProcessesOnly();
+    struct CoreRun;
+    void attachCoreHandlers(QProcess* process, std::shared_ptr<CoreRun> run, CoreExitCallback onCoreExit);
     // Steps of start() from the port choice on; any exception leaves cleaning up to start().
     QCoro::Task<TunnelStartResult> startCore(QString core, ConfigBuilder buildConfig,
                                              TrafficCallback onTraffic, CoreExitCallback onCoreExit,
@@ -158,8 +160,9 @@ private:
     [[nodiscard]] static int allocatePort(int wishedPort);
     // Tries the port until it accepts, the core exits or the wait is over; a try after a pause, or as soon
     // as the core writes a diagnostic line (when given).
-    QCoro::Task<bool> waitForLocalPort(int port, std::function<bool()> coreExited,
-                                       QPointer<QProcess> core = {});
+    // Plain pointers: no temporary with a destructor in the awaiting expression (GCC 12 destroys such a
+    // temporary twice).
+    QCoro::Task<bool> waitForLocalPort(int port, const CoreRun* run, QProcess* process);
     QCoro::Task<bool> isProxyEndpointAlive(QString host, int port);
     void startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic);
     void stopTrafficStreams();
