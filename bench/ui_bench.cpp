@@ -136,6 +136,8 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
         }
         [](tarnvale::TarnController* c, bool wantConnect, int seconds) -> QCoro::Task<> {
             if (c && wantConnect) {
+                // The start-up sign-in runs in the background; connect with the lines it brings.
+                co_await c->trySyncFromServer();
                 const bool ok = co_await c->connect();
                 if (!ok) {
                     std::printf("ERROR connect failed: %s\n", qPrintable(c->lastMessage()));
