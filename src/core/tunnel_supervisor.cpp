@@ -26,6 +26,7 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -142,7 +143,12 @@ QString randomSecret()
 void endWithParent(QProcess* process)
 {
 #ifdef Q_OS_LINUX
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // A process group of its own keeps a terminal's Ctrl-C away from the child: the client takes the
+    // tunnel down itself, instead of watching its core die first and counting that as a crash.
+    process->setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::setpgid(0, 0);
+    });
 #else
     Q_UNUSED(process);
 #endif
