@@ -680,7 +680,9 @@ void TunnelSupervisor::writeProxyJournal(int port)
     const QString path = proxyJournalPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
+    // The snapshot describes the user's own proxy: readable by the user alone.
     if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(QByteArray::fromStdString(journal.dump(2) + "\n")) < 0 || !file.commit())
         qCWarning(lcTunnel) << "proxy journal not written:" << file.errorString();
 }
