@@ -1,0 +1,274 @@
+// Soak: a tunnel kept up against the stand-in core with the patrol and the heartbeat sped up, while the
+// core is killed, the restarted core stalls its probes and the local backend restarts on its port, at
+// random (fixed seed) for TARN_SOAK_SECONDS (default 20). Afterwards nothing may be left: no core process,
+// no run folder, no tunnel timer, no socket, and resident memory within 2 % of the end of the warm-up.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <malloc.h>
+
+#include "../integration/test_servers.h"
+#include "core/protocol_engine.h"
+#include "core/system_proxy.h"
+#include "core/tunnel_supervisor.h"
+#include "services/deployment_settings.h"
+#include "services/tarn_controller.h"
+
+using namespace tarnvale;
+
+namespace {
+
+class RecordingProxy final : public SystemProxy
+{
+public:
+    QCoro::Task<> apply(int) override
+    {
+        m_applied = true;
+        co_return;
+    }
+    QCoro::Task<> restore(AliveTest) override
+    {
+        m_applied = false;
+        co_return;
+    }
+    [[nodiscard]] bool applied() const override { return m_applied; }
+    [[nodiscard]] QString backendName() const override { return QStringLiteral("recording"); }
+
+private:
+    bool m_applied = false;
+};
+
+bool processAlive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
+int openSockets()
+{
+    int count = 0;
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        count += fd.symLinkTarget().contains(QLatin1String("socket:["));
+    return count;
+}
+
+// Resident memory in KiB, after handing freed pages back, so only what is still held counts.
+qint64 residentKib()
+{
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+VpnLine line(const QString& id)
+{
+    VpnLine l;
+    l.id = id;
+    l.name = id;
+    l.scheme = QStringLiteral("trojan");
+    l.protocol = QStringLiteral("Trojan");
+    l.host = QStringLiteral("127.0.0.1");
+    l.port = 9;
+    l.secret = QStringLiteral("pw");
+    l.pingMs = 50;
+    return l;
+}
+
+} // namespace
+
+class TunnelSoakTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    QTemporaryDir m_coreDir;
+    QString m_pidFile;
+    QProcess m_backend;
+    int m_backendPort = 0;
+
+    QList<qint64> runPids() const
+    {
+        QList<qint64> pids;
+        QFile file(m_pidFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& row : file.readAll().split('\n')) {
+                const QList<QByteArray> parts = row.split(' ');
+                if (parts.size() >= 2 && parts.at(1) == "run")
+                    pids.append(parts.at(0).toLongLong());
+            }
+        }
+        return pids;
+    }
+
+    bool startBackend(int port)
+    {
+        m_backend.start(QStringLiteral(DEVSERVER),
+                        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
+        if (!m_backend.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        QElapsedTimer wait;
+        wait.start();
+        while (!out.contains('\n') && wait.elapsed() < 10000 && m_backend.state() == QProcess::Running) {
+            m_backend.waitForReadyRead(200);
+            out += m_backend.readAllStandardOutput();
+        }
+        m_backendPort = out.trimmed().toInt();
+        return m_backendPort > 0;
+    }
+
+    void stopBackend()
+    {
+        m_backend.kill();
+        m_backend.waitForFinished(5000);
+    }
+
+private slots:
+    void soak()
+    {
+        bool ok = false;
+        int seconds = qEnvironmentVariable("TARN_SOAK_SECONDS").toInt(&ok);
+        if (!ok || seconds < 5)
+            seconds = 20;
+        QVERIFY(m_tmp.isValid() && m_coreDir.isValid());
+        qputenv("TMPDIR", m_tmp.path().toUtf8());
+        qputenv("HOME", m_tmp.path().toUtf8());
+        QVERIFY(QFile::link(QStringLiteral(FAKE_SING_BOX), m_coreDir.filePath(QStringLiteral("sing-box"))));
+        m_pidFile = m_coreDir.filePath(QStringLiteral("pids"));
+        qputenv("FAKE_SING_BOX_PID_FILE", m_pidFile.toUtf8());
+        qputenv("FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "100");
+        StatusServer probe(204);
+        QVERIFY(startBackend(0));
+        const auto loaded =
+            DeploymentSettings::loadFile(QCoreApplication::applicationDirPath() + "/tarnvale.json");
+        QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
+        DeploymentSettings settings = loaded.settings;
+        settings.apiBase = QStringLiteral("http://127.0.0.1:%1").arg(m_backendPort);
+        settings.probeHttpsUrl = probe.url();
+        settings.probeHttpUrl = probe.url();
+        DeploymentSettings::setCurrent(settings);
+
+        const int socketsBefore = openSockets();
+        ControllerTimings timings;
+        timings.heartbeatMs = 250;
+        timings.clockMs = 100;
+        timings.watchdogMs = 150;
+        timings.coreRestartDelayMs = 20;
+        timings.backendReplyMs = 2000;
+        TunnelSeams seams;
+        seams.executableDir = m_coreDir.path();
+        seams.searchPath = QStringList{};
+        seams.openVpnCandidates = QStringList{};
+        seams.timings.portWaitMs = 1500;
+        seams.timings.probeConnectMs = 400;
+        seams.timings.probeOpenMs = 400;
+        seams.timings.probeResponseMs = 400;
+        seams.timings.probeIdleMs = 400;
+        seams.systemProxy = std::make_shared<RecordingProxy>();
+        auto controller =
+            std::make_unique<TarnController>(timings, std::make_unique<TunnelSupervisor>(seams));
+        SingBoxConfigInputs state;
+        state.lines = {line(QStringLiteral("a")), line(QStringLiteral("b"))};
+        state.activeLineId = QStringLiteral("a");
+        state.bridge.enabled = false;
+        state.bridge.exitId = QStringLiteral("a");
+        state.bridge.lanPort = 0;
+        state.groups = controller->groups();
+        controller->loadConfigState(state);
+        controller->startBackgroundServices();
+        controller->setKeepAliveEnabled(true);
+        QVERIFY(QCoro::waitFor(controller->connect()));
+
+        QRandomGenerator random(20261231);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 warmUpMs = seconds * 250;
+        const qint64 endMs = seconds * 1000;
+        qint64 rssWarm = 0;
+        int events = 0, recoveries = 0, kills = 0, stalls = 0, backendRestarts = 0;
+        while (clock.elapsed() < endMs && events < 400) {
+            if (!rssWarm && clock.elapsed() >= warmUpMs)
+                rssWarm = residentKib();
+            const int kind = random.bounded(3);
+            const int patrolsBefore = controller->keepAliveCount();
+            ++events;
+            if (kind == 2) {
+                ++backendRestarts;
+                stopBackend();
+                QVERIFY(startBackend(m_backendPort));
+            } else {
+                const QList<qint64> pids = runPids();
+                QVERIFY(!pids.isEmpty());
+                if (kind == 1) {
+                    ++stalls;
+                    qputenv("FAKE_SING_BOX_STALL_PROXY", "1");
+                } else {
+                    ++kills;
+                }
+                ::kill(pid_t(pids.last()), SIGKILL);
+                if (kind == 1) {
+                    // The next core stalls; the one after it, started by the patrol, answers again.
+                    QTRY_VERIFY_WITH_TIMEOUT(runPids().size() > pids.size(), 5000);
+                    qunsetenv("FAKE_SING_BOX_STALL_PROXY");
+                }
+            }
+            // Recovered: connected again and a patrol probe passed after the event.
+            QTRY_VERIFY_WITH_TIMEOUT(controller->state() == TunnelState::connected &&
+                                         controller->keepAliveCount() > patrolsBefore,
+                                     15000);
+            ++recoveries;
+            QTest::qWait(random.bounded(50, 300));
+        }
+        const qint64 rssEnd = residentKib();
+
+        QCoro::waitFor(controller->disconnect());
+        QVERIFY(!controller->clockTimer() || !controller->clockTimer()->isActive());
+        QVERIFY(!controller->watchdogTimer() || !controller->watchdogTimer()->isActive());
+        for (qint64 pid : runPids())
+            QTRY_VERIFY2_WITH_TIMEOUT(!processAlive(pid), qPrintable(QStringLiteral("pid %1 alive").arg(pid)),
+                                      3000);
+        QCOMPARE(QDir(m_tmp.path()).entryList({QStringLiteral("tarnvale_rt_*")}, QDir::Dirs), QStringList());
+        // Heartbeats stop with the controller itself; then every socket it or the tunnel opened is gone.
+        controller.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(openSockets(), socketsBefore, 5000);
+
+        const double growth = rssWarm > 0 ? 100.0 * double(rssEnd - rssWarm) / double(rssWarm) : 0.0;
+        qInfo().noquote() << QStringLiteral(
+                                 "soak: %1 s, %2 events (%3 core kills, %4 stalls, %5 backend "
+                                 "restarts), %6 recoveries, %7 core starts; RSS %8 KiB after "
+                                 "warm-up, %9 KiB at the end (%10 %); sockets %11 before, %12 after")
+                                 .arg(seconds)
+                                 .arg(events)
+                                 .arg(kills)
+                                 .arg(stalls)
+                                 .arg(backendRestarts)
+                                 .arg(recoveries)
+                                 .arg(runPids().size())
+                                 .arg(rssWarm)
+                                 .arg(rssEnd)
+                                 .arg(growth, 0, 'f', 2)
+                                 .arg(socketsBefore)
+                                 .arg(openSockets());
+        QCOMPARE(recoveries, events);
+        QVERIFY(rssWarm > 0);
+        QVERIFY2(growth < 2.0, qPrintable(QStringLiteral("resident memory grew by %1 %").arg(growth)));
+        stopBackend();
+    }
+};
+
+QTEST_GUILESS_MAIN(TunnelSoakTest)
+#include "tunnel_soak_test.moc"
