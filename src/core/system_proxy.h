@@ -33,6 +33,9 @@ public:
     // the system proxy currently names 127.0.0.1:port.
     [[nodiscard]] virtual nlohmann::ordered_json snapshotJson() const { return nullptr; }
     virtual bool adoptSnapshot(const nlohmann::ordered_json&) { return false; }
+    // Applied without a snapshot, so that restore switches the proxy off: the way back when a journal
+    // names our dead port but its snapshot cannot be read.
+    virtual void adoptNoSnapshot() {}
     virtual QCoro::Task<bool> pointsAt(int) { co_return false; }
 
     // Windows: "reg"; a Linux desktop with gsettings and the GNOME proxy schema: gsettings; else none.

@@ -114,7 +114,9 @@ QCoro::Task<> GsettingsSystemProxy::restore(AliveTest isAlive)
     m_applied = false;
     const std::optional<GnomeProxySnapshot> snapshot = std::exchange(m_snapshot, std::nullopt);
     if (!snapshot) {
-        co_await set({proxySchema, u"mode"_s, quoted(u"none"_s)});
+        // A named value: GCC 12 destroys a braced temporary of an awaited call twice.
+        const GsettingsValue off{proxySchema, u"mode"_s, quoted(u"none"_s)};
+        co_await set(off);
         co_return;
     }
 

@@ -40,6 +40,11 @@ public:
     [[nodiscard]] QString backendName() const override { return QStringLiteral("gsettings"); }
     [[nodiscard]] nlohmann::ordered_json snapshotJson() const override;
     bool adoptSnapshot(const nlohmann::ordered_json& snapshot) override;
+    void adoptNoSnapshot() override
+    {
+        m_snapshot.reset();
+        m_applied = true;
+    }
     QCoro::Task<bool> pointsAt(int port) override;
     [[nodiscard]] const std::optional<GnomeProxySnapshot>& snapshot() const { return m_snapshot; }
 

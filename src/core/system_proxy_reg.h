@@ -35,6 +35,11 @@ public:
     [[nodiscard]] QString backendName() const override { return QStringLiteral("reg"); }
     [[nodiscard]] nlohmann::ordered_json snapshotJson() const override;
     bool adoptSnapshot(const nlohmann::ordered_json& snapshot) override;
+    void adoptNoSnapshot() override
+    {
+        m_snapshot.reset();
+        m_applied = true;
+    }
     QCoro::Task<bool> pointsAt(int port) override;
     [[nodiscard]] const std::optional<WinProxySnapshot>& snapshot() const { return m_snapshot; }
 

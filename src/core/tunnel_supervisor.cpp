@@ -717,9 +717,11 @@ QCoro::Task<> TunnelSupervisor::recoverSystemProxy()
                 // Written through another backend: not this one's to act on.
             } else if (!co_await m_systemProxy->pointsAt(port)) {
                 removeProxyJournal(); // someone has set the proxy since; leave it as it is
-            } else if (!co_await connectWithin(u"127.0.0.1"_s, port, m_seams.timings.aliveConnectMs) &&
-                       m_systemProxy->adoptSnapshot(journal["snapshot"])) {
-                // The dead port must not count as a live previous proxy either.
+            } else if (!co_await connectWithin(u"127.0.0.1"_s, port, m_seams.timings.aliveConnectMs)) {
+                // A snapshot that cannot be read still leaves the desktop on a dead port: off is the
+                // safe way back. The dead port must not count as a live previous proxy either.
+                if (!m_systemProxy->adoptSnapshot(journal.value("snapshot", nlohmann::ordered_json())))
+                    m_systemProxy->adoptNoSnapshot();
                 co_await m_systemProxy->restore(
                     [this, port](QString host, int candidate) -> QCoro::Task<bool> {
                         if ((host == u"127.0.0.1"_s || host == u"localhost"_s) && candidate == port)

@@ -420,6 +420,27 @@ private slots:
             QCOMPARE(registryValue(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:1080"));
         }
 
+        // A journal naming our dead port whose snapshot cannot be read: the proxy goes off, never stays
+        // on the dead port.
+        const int regPort = deadPort();
+        writeRegistry(true, QStringLiteral("127.0.0.1:%1").arg(regPort));
+        {
+            QFile file(journal());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QJsonDocument(QJsonObject{{"backend", "reg"},
+                                                 {"port", regPort},
+                                                 {"snapshot", QJsonObject{{"proxyEnabled", "yes"}}}})
+                           .toJson());
+        }
+        {
+            TunnelSeams seams;
+            seams.systemProxy = regBackend();
+            TunnelSupervisor recovering(seams);
+            syncWait(recovering.recoverSystemProxy());
+        }
+        QCOMPARE(registryValue(QStringLiteral("ProxyEnable")), QStringLiteral("0"));
+        QVERIFY(!QFile::exists(journal()));
+
         greset();
         const int port = deadPort();
         const QString interface = QStringLiteral("org.gnome.desktop.interface");
@@ -444,6 +465,9 @@ private slots:
         syncWait(recovering.recoverSystemProxy());
         QCOMPARE(gget(interface, QStringLiteral("clock-format")), before);
         QVERIFY(gget(httpSchema, QStringLiteral("port")) != QStringLiteral("3128"));
+        QCOMPARE(gget(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")),
+                 QStringLiteral("'none'"));
+        QVERIFY(!QFile::exists(journal()));
     }
 };
 
