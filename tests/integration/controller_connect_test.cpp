@@ -17,38 +17,12 @@
 #include "core/tunnel_supervisor.h"
 #include "services/deployment_settings.h"
 #include "services/tarn_controller.h"
+#include "test_doubles.h"
 #include "test_servers.h"
 
 using namespace tarnvale;
 
 namespace {
-
-// Remembers what the supervisor asked of the system proxy.
-class RecordingProxy final : public SystemProxy
-{
-public:
-    QCoro::Task<> apply(int port) override
-    {
-        ports.append(port);
-        m_applied = true;
-        co_return;
-    }
-    QCoro::Task<> restore(AliveTest) override
-    {
-        if (m_applied)
-            ++restores;
-        m_applied = false;
-        co_return;
-    }
-    [[nodiscard]] bool applied() const override { return m_applied; }
-    [[nodiscard]] QString backendName() const override { return QStringLiteral("recording"); }
-
-    QList<int> ports;
-    int restores = 0;
-
-private:
-    bool m_applied = false;
-};
 
 bool processAlive(qint64 pid)
 {
@@ -137,19 +111,7 @@ private:
         return c;
     }
 
-    QList<qint64> runPids() const
-    {
-        QList<qint64> pids;
-        QFile file(m_pidFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& row : file.readAll().split('\n')) {
-                const QList<QByteArray> parts = row.split(' ');
-                if (parts.size() >= 2 && parts.at(1) == "run")
-                    pids.append(parts.at(0).toLongLong());
-            }
-        }
-        return pids;
-    }
+    QList<qint64> runPids() const { return fakeCoreRunPids(m_pidFile); }
 
     QStringList runFolders() const
     {

@@ -25,6 +25,7 @@
 #include "services/app_entry.h"
 #include "services/deployment_settings.h"
 #include "sync_wait.h"
+#include "test_doubles.h"
 #include "test_servers.h"
 
 using namespace tarnvale;
@@ -142,19 +143,7 @@ private:
         return std::make_shared<RegSystemProxy>(std::make_shared<ProcessCommandRunner>(), program);
     }
 
-    QList<qint64> corePids() const
-    {
-        QList<qint64> pids;
-        QFile file(m_pidFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& row : file.readAll().split('\n')) {
-                const QList<QByteArray> parts = row.split(' ');
-                if (parts.size() >= 2 && parts.at(1) == "run")
-                    pids.append(parts.at(0).toLongLong());
-            }
-        }
-        return pids;
-    }
+    QList<qint64> corePids() const { return fakeCoreRunPids(m_pidFile); }
 
     QProcessEnvironment cliEnvironment() const
     {

@@ -27,38 +27,12 @@
 #include "core/tunnel_supervisor.h"
 #include "services/deployment_settings.h"
 #include "sync_wait.h"
+#include "test_doubles.h"
 #include "test_servers.h"
 
 using namespace tarnvale;
 
 namespace {
-
-// Remembers what the supervisor asked of the system proxy.
-class RecordingProxy final : public SystemProxy
-{
-public:
-    QCoro::Task<> apply(int port) override
-    {
-        ports.append(port);
-        m_applied = true;
-        co_return;
-    }
-    QCoro::Task<> restore(AliveTest) override
-    {
-        if (m_applied)
-            ++restores;
-        m_applied = false;
-        co_return;
-    }
-    [[nodiscard]] bool applied() const override { return m_applied; }
-    [[nodiscard]] QString backendName() const override { return QStringLiteral("recording"); }
-
-    QList<int> ports;
-    int restores = 0;
-
-private:
-    bool m_applied = false;
-};
 
 // A minimal core configuration of the shape the fake reads.
 QString configFor(int mixedPort, int controllerPort, const QString& secret)

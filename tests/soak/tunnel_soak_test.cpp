@@ -14,6 +14,7 @@
 #include <csignal>
 #include <malloc.h>
 
+#include "../integration/test_doubles.h"
 #include "../integration/test_servers.h"
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
@@ -24,26 +25,6 @@
 using namespace tarnvale;
 
 namespace {
-
-class RecordingProxy final : public SystemProxy
-{
-public:
-    QCoro::Task<> apply(int) override
-    {
-        m_applied = true;
-        co_return;
-    }
-    QCoro::Task<> restore(AliveTest) override
-    {
-        m_applied = false;
-        co_return;
-    }
-    [[nodiscard]] bool applied() const override { return m_applied; }
-    [[nodiscard]] QString backendName() const override { return QStringLiteral("recording"); }
-
-private:
-    bool m_applied = false;
-};
 
 bool processAlive(qint64 pid)
 {
@@ -100,19 +81,7 @@ private:
     QProcess m_backend;
     int m_backendPort = 0;
 
-    QList<qint64> runPids() const
-    {
-        QList<qint64> pids;
-        QFile file(m_pidFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& row : file.readAll().split('\n')) {
-                const QList<QByteArray> parts = row.split(' ');
-                if (parts.size() >= 2 && parts.at(1) == "run")
-                    pids.append(parts.at(0).toLongLong());
-            }
-        }
-        return pids;
-    }
+    QList<qint64> runPids() const { return fakeCoreRunPids(m_pidFile); }
 
     bool startBackend(int port)
     {
