@@ -23,7 +23,7 @@
 #include "core/http_client.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 

@@ -26,7 +26,7 @@
 #include <sys/resource.h>
 
 #include "main/app_module.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace {
 

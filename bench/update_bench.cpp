@@ -17,8 +17,8 @@
 #include <array>
 #include <cstdio>
 
-#include "services/tarn_sha256.h"
-#include "services/tarn_updater.h"
+#include "services/updater/tarn_sha256.h"
+#include "services/updater/tarn_updater.h"
 
 using namespace tarnvale;
 

@@ -11,7 +11,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_state_options.h"
 #include "core/protocol_engine.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 using namespace tarnvale;
 using namespace tarnvale::cli;

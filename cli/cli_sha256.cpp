@@ -5,7 +5,7 @@
 #include <array>
 
 #include "cli/cli_commands.h"
-#include "services/tarn_sha256.h"
+#include "services/updater/tarn_sha256.h"
 
 using namespace tarnvale;
 using namespace tarnvale::cli;

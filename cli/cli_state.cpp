@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale::cli {
 

@@ -6,9 +6,9 @@
 #include <QFileInfo>
 
 #include "cli/cli_commands.h"
-#include "services/deployment_settings.h"
-#include "services/tarn_controller.h"
-#include "services/tarn_updater.h"
+#include "settings/deployment_settings.h"
+#include "services/controller/tarn_controller.h"
+#include "services/updater/tarn_updater.h"
 
 using namespace tarnvale;
 using namespace tarnvale::cli;

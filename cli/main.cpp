@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "cli/cli_commands.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 using namespace tarnvale::cli;

@@ -5,7 +5,7 @@
 #include <QLoggingCategory>
 #include <QQuickView>
 
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 #if defined(Q_OS_WIN)
 #include "win/win_title_bar.h"

@@ -1,7 +1,7 @@
 # Records, coercion rules, deployment settings, built-in catalogue and the controller spine.
 target_sources(tarnvale_core PRIVATE
   src/models/json_coerce.cpp
-  src/services/deployment_settings.cpp
+  src/settings/deployment_settings.cpp
   src/models/tunnel_types.h
 )
 
@@ -9,8 +9,8 @@ target_sources(tarnvale_core PRIVATE
 configure_file(${CMAKE_SOURCE_DIR}/deploy/tarnvale.json ${CMAKE_BINARY_DIR}/tarnvale.json COPYONLY)
 
 target_sources(tarnvale_core PRIVATE
-  src/services/tarn_controller.h
-  src/services/tarn_controller.cpp
+  src/services/controller/tarn_controller.h
+  src/services/controller/tarn_controller.cpp
   src/services/builtin_catalogue.cpp
   src/services/app_entry.h
   src/services/app_entry.cpp

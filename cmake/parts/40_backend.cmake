@@ -26,7 +26,7 @@ tarn_add_test(devserver_test LABEL integration SOURCES tests/integration/devserv
   LIBS devserver_lib devserver_fixture)
 
 # Controller side: the backend API client.
-target_sources(tarnvale_core PRIVATE src/services/tarn_controller_backend.cpp)
+target_sources(tarnvale_core PRIVATE src/services/controller/tarn_controller_backend.cpp)
 tarn_add_test(backend_client_test LABEL integration SOURCES tests/integration/backend_client_test.cpp
   LIBS devserver_fixture)
 

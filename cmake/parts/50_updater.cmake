@@ -2,14 +2,14 @@
 find_package(ZLIB REQUIRED)
 
 target_sources(tarnvale_core PRIVATE
-  src/services/tarn_sha256.h
-  src/services/tarn_sha256.cpp
-  src/services/tarn_updater.h
-  src/services/tarn_updater.cpp
-  src/services/tarn_updater_archive.cpp
-  src/services/tarn_updater_install.cpp
-  src/services/tarn_updater_net.cpp
-  src/services/tarn_controller_update.cpp
+  src/services/updater/tarn_sha256.h
+  src/services/updater/tarn_sha256.cpp
+  src/services/updater/tarn_updater.h
+  src/services/updater/tarn_updater.cpp
+  src/services/updater/tarn_updater_archive.cpp
+  src/services/updater/tarn_updater_install.cpp
+  src/services/updater/tarn_updater_net.cpp
+  src/services/controller/tarn_controller_update.cpp
 )
 target_link_libraries(tarnvale_core PRIVATE ZLIB::ZLIB)
 

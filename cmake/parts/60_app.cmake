@@ -4,7 +4,7 @@
 target_sources(tarnvale_core PRIVATE
   src/services/desktop_channel.h
   src/services/desktop_channel.cpp
-  src/services/tarn_controller_desktop.cpp
+  src/services/controller/tarn_controller_desktop.cpp
   src/core/tunnel_supervisor_desktop.cpp
 )
 

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 namespace tarnvale {
 

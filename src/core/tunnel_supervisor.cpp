@@ -39,7 +39,8 @@
 #include "core/http_client.h"
 #include "core/system_proxy.h"
 #include "core/terminal_text.h"
-#include "services/deployment_settings.h"
+#include "core/tunnel_supervisor_detail.h"
+#include "settings/deployment_settings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +155,10 @@ void endWithParent(QProcess* process)
 #endif
 }
 
+} // namespace
+
+namespace detail {
+
 // One TCP connect with a bound; ends as soon as the attempt is decided (QCoro's waitForConnected would
 // sit out the whole bound on a refused connection, which is the common case while the core starts).
 QCoro::Task<bool> connectWithin(QString host, int port, int timeoutMs)
@@ -174,7 +179,7 @@ QCoro::Task<bool> connectWithin(QString host, int port, int timeoutMs)
     co_return connected;
 }
 
-} // namespace
+} // namespace detail
 
 TunnelSupervisor::TunnelSupervisor(QObject* parent) : TunnelSupervisor(TunnelSeams{}, parent) {}
 
@@ -451,7 +456,7 @@ QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, const CoreRun* ru
     while (stopwatch.elapsed() < timings.portWaitMs) {
         if (run && run->exited)
             co_return false;
-        if (co_await connectWithin(u"127.0.0.1"_s, port, timings.portConnectMs))
+        if (co_await detail::connectWithin(u"127.0.0.1"_s, port, timings.portConnectMs))
             co_return true;
         // The core logs the moment its inbound listens: a line from it ends the pause early. The timer is
         // ours, so the pause ends even when the process object goes away meanwhile (a stop).
@@ -465,291 +470,6 @@ QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, const CoreRun* ru
         co_await gap;
     }
     co_return false;
-}
-
-QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
-{
-    const TunnelTimings& timings = m_seams.timings;
-    const DeploymentSettings& deployment = DeploymentSettings::current();
-    const QStringList probes{deployment.probeHttpsUrl, deployment.probeHttpUrl};
-    QString lastError;
-    for (const QString& probe : probes) {
-        HttpClient client({.proxyRule = u"PROXY 127.0.0.1:%1"_s.arg(port),
-                           .connectTimeoutMs = timings.probeConnectMs,
-                           .idleTimeoutMs = timings.probeIdleMs});
-        QElapsedTimer stopwatch;
-        stopwatch.start();
-        try {
-            HttpRequest request;
-            request.url = QUrl(probe);
-            request.openTimeoutMs = timings.probeOpenMs;
-            request.responseTimeoutMs = timings.probeResponseMs;
-            const HttpResponse response = co_await client.send(std::move(request));
-            const qint64 elapsed = stopwatch.elapsed();
-            client.close();
-            if (response.status == 204 || (response.status >= 200 && response.status <= 399))
-                co_return ProxyVerification{QString(), int(std::clamp<qint64>(elapsed, 12, 9999)), true};
-            lastError = u"HTTP %1"_s.arg(response.status);
-        } catch (const HttpError& e) {
-            client.close();
-            switch (e.kind()) {
-            case HttpError::Kind::timeout:
-                lastError = u"远端响应超时"_s;
-                break;
-            case HttpError::Kind::socket:
-                lastError = e.message().trimmed().isEmpty() ? u"连接被重置"_s : e.message();
-                break;
-            case HttpError::Kind::tls:
-                lastError = u"TLS 握手失败"_s;
-                break;
-            default:
-                lastError = e.message().split(QLatin1Char('\n')).value(0);
-                break;
-            }
-        } catch (const std::exception& e) {
-            client.close();
-            lastError = QString::fromUtf8(e.what()).split(QLatin1Char('\n')).value(0);
-        }
-    }
-    co_return ProxyVerification{lastError, 0, false};
-}
-
-QCoro::Task<int> TunnelSupervisor::measureTcpLatency(QString host, int port)
-{
-    if (host.trimmed().isEmpty() || port <= 0 || port > 65535)
-        co_return 999;
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    const bool connected = co_await connectWithin(host, port, m_seams.timings.latencyConnectMs);
-    const qint64 elapsed = stopwatch.elapsed();
-    if (!connected)
-        co_return 999;
-    co_return int(std::clamp<qint64>(elapsed, 8, 999));
-}
-
-QCoro::Task<bool> TunnelSupervisor::isProxyEndpointAlive(QString host, int port)
-{
-    if (host.isEmpty() || port <= 0 || port > 65535)
-        co_return false;
-    if ((host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")) && port == m_activePort)
-        co_return false;
-    co_return co_await connectWithin(host, port, m_seams.timings.aliveConnectMs);
-}
-
-void TunnelSupervisor::startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic)
-{
-    stopTrafficStreams();
-    if (controllerPort <= 0)
-        return;
-    // The stream is endless; only its start is bounded. stopTrafficStreams() ends it.
-    m_trafficClient = std::make_shared<HttpClient>(
-        HttpClientOptions{.proxyRule = u"DIRECT"_s, .connectTimeoutMs = 3000, .idleTimeoutMs = 0});
-    runTrafficStream(m_trafficClient, controllerPort, std::move(secret), std::move(onTraffic));
-}
-
-void TunnelSupervisor::stopTrafficStreams()
-{
-    if (auto client = std::exchange(m_trafficClient, nullptr))
-        client->close();
-}
-
-QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort,
-                                                 QString secret, TrafficCallback onTraffic)
-{
-    // The core opens its statistics port a moment after its proxy port, so a start can be refused or
-    // unanswered for a short while: that much is tried again, within a bound. A stream that breaks after
-    // it has answered is dropped; the tunnel works without rates.
-    constexpr int startWindowMs = 5000;
-    constexpr int retryGapMs = 150;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    auto status = std::make_shared<int>(0);
-    while (!client->isClosed()) {
-        bool retry = false;
-        try {
-            HttpRequest request;
-            request.url = QUrl(u"http://127.0.0.1:%1/traffic"_s.arg(controllerPort));
-            request.headers.append({"Authorization", "Bearer " + secret.toUtf8()});
-            request.responseTimeoutMs = 3000;
-            auto pending = std::make_shared<QByteArray>();
-            request.onHead = [status](int code) { *status = code; };
-            request.onChunk = [status, pending, client, onTraffic](const QByteArray& chunk) {
-                if (*status != 200 || client->isClosed())
-                    return;
-                *pending += chunk;
-                qsizetype start = 0;
-                for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n', start)) {
-                    const QByteArray line = pending->mid(start, end - start);
-                    start = end + 1;
-                    if (const auto sample = parseTrafficLine(line);
-                        sample && onTraffic && !client->isClosed())
-                        onTraffic(sample->first, sample->second);
-                }
-                pending->remove(0, start);
-            };
-            co_await client->send(std::move(request));
-        } catch (const HttpError& e) {
-            retry =
-                *status == 0 && e.kind() != HttpError::Kind::closed && sinceStart.elapsed() < startWindowMs;
-            if (e.kind() != HttpError::Kind::closed) // closing is the normal end
-                qCDebug(lcTunnel) << "traffic stream ended:" << e.message() << (retry ? "(again)" : "");
-        } catch (...) {
-        }
-        if (!retry)
-            co_return;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(retryGapMs));
-    }
-}
-
-std::optional<std::pair<qint64, qint64>> TunnelSupervisor::parseTrafficLine(const QByteArray& line)
-{
-    const QByteArray trimmed = line.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    const nlohmann::json sample =
-        nlohmann::json::parse(trimmed.constBegin(), trimmed.constEnd(), nullptr, false);
-    if (!sample.is_object())
-        return std::nullopt;
-    auto member = [&sample](const char* name) -> std::optional<qint64> {
-        const auto it = sample.find(name);
-        if (it == sample.end())
-            return qint64(0);
-        if (!it->is_number())
-            return std::nullopt;
-        if (it->is_number_integer())
-            return it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
-        const double value = it->get<double>();
-        if (!std::isfinite(value) || std::abs(value) > 9.0e18)
-            return std::nullopt;
-        return qint64(value); // truncates toward zero
-    };
-    const auto down = member("down");
-    const auto up = member("up");
-    if (!down || !up)
-        return std::nullopt;
-    return std::pair{*down, *up};
-}
-
-QCoro::Task<> TunnelSupervisor::ensureDesktopSystemProxy()
-{
-    if (m_activePort > 0)
-        co_await applyDesktopSystemProxy(m_activePort);
-}
-
-QCoro::Task<> TunnelSupervisor::ensureSystemProxyBackend()
-{
-    if (!m_systemProxy)
-        m_systemProxy = co_await SystemProxy::forThisDesktop();
-}
-
-QCoro::Task<> TunnelSupervisor::applyDesktopSystemProxy(int port)
-{
-    try {
-        co_await ensureSystemProxyBackend();
-        co_await m_systemProxy->apply(port);
-        if (m_systemProxy->applied())
-            writeProxyJournal(port);
-    } catch (const std::exception& e) {
-        qCWarning(lcTunnel) << "system proxy not applied:" << e.what();
-    }
-}
-
-QString TunnelSupervisor::defaultProxyJournalPath()
-{
-    QString base = qEnvironmentVariable("HOME");
-    if (!qEnvironmentVariableIsSet("HOME"))
-        base =
-            qEnvironmentVariableIsSet("USERPROFILE") ? qEnvironmentVariable("USERPROFILE") : QDir::tempPath();
-    return base + u"/.tarnvale/proxy_journal.json"_s;
-}
-
-QString TunnelSupervisor::proxyJournalPath() const
-{
-    return m_seams.proxyJournalPath.isEmpty() ? defaultProxyJournalPath() : m_seams.proxyJournalPath;
-}
-
-// The snapshot from before the first change and the port now written, replaced atomically, so a crash at
-// any moment leaves either the old journal or the new one.
-void TunnelSupervisor::writeProxyJournal(int port)
-{
-    const nlohmann::ordered_json snapshot = m_systemProxy->snapshotJson();
-    if (snapshot.is_null())
-        return;
-    const nlohmann::ordered_json journal = {
-        {"backend", m_systemProxy->backendName().toStdString()}, {"port", port}, {"snapshot", snapshot}};
-    const QString path = proxyJournalPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // The snapshot describes the user's own proxy: readable by the user alone.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(QByteArray::fromStdString(journal.dump(2) + "\n")) < 0 || !file.commit())
-        qCWarning(lcTunnel) << "proxy journal not written:" << file.errorString();
-}
-
-void TunnelSupervisor::removeProxyJournal()
-{
-    QFile::remove(proxyJournalPath());
-}
-
-QCoro::Task<> TunnelSupervisor::recoverSystemProxy()
-{
-    if (m_recovery == Recovery::done)
-        co_return;
-    if (m_recovery == Recovery::running) {
-        co_await qCoro(this, &TunnelSupervisor::proxyRecoveryFinished, std::chrono::seconds(20));
-        co_return;
-    }
-    m_recovery = Recovery::running;
-    try {
-        QFile file(proxyJournalPath());
-        if (file.exists() && file.open(QIODevice::ReadOnly)) {
-            const auto journal = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
-            file.close();
-            co_await ensureSystemProxyBackend();
-            const bool readable = journal.is_object() &&
-                                  journal.value("port", nlohmann::ordered_json()).is_number_integer() &&
-                                  journal.value("backend", nlohmann::ordered_json()).is_string();
-            const int port = readable ? journal["port"].get<int>() : 0;
-            if (!readable || port <= 0 || port > 65535) {
-                removeProxyJournal(); // unreadable: nothing can be done with it
-            } else if (journal["backend"].get<std::string>() != m_systemProxy->backendName().toStdString()) {
-                // Written through another backend: not this one's to act on.
-            } else if (!co_await m_systemProxy->pointsAt(port)) {
-                removeProxyJournal(); // someone has set the proxy since; leave it as it is
-            } else if (!co_await connectWithin(u"127.0.0.1"_s, port, m_seams.timings.aliveConnectMs)) {
-                // A snapshot that cannot be read still leaves the desktop on a dead port: off is the
-                // safe way back. The dead port must not count as a live previous proxy either.
-                if (!m_systemProxy->adoptSnapshot(journal.value("snapshot", nlohmann::ordered_json())))
-                    m_systemProxy->adoptNoSnapshot();
-                co_await m_systemProxy->restore(
-                    [this, port](QString host, int candidate) -> QCoro::Task<bool> {
-                        if ((host == u"127.0.0.1"_s || host == u"localhost"_s) && candidate == port)
-                            co_return false;
-                        co_return co_await isProxyEndpointAlive(std::move(host), candidate);
-                    });
-                removeProxyJournal();
-            }
-            // Something listens on the port (another running client): its journal stays.
-        }
-    } catch (const std::exception& e) {
-        qCWarning(lcTunnel) << "proxy journal not recovered:" << e.what();
-    }
-    m_recovery = Recovery::done;
-    emit proxyRecoveryFinished();
-}
-
-QCoro::Task<> TunnelSupervisor::restoreDesktopSystemProxy()
-{
-    if (!m_systemProxy || !m_systemProxy->applied())
-        co_return;
-    try {
-        co_await m_systemProxy->restore(
-            [this](QString host, int port) { return isProxyEndpointAlive(std::move(host), port); });
-        removeProxyJournal();
-    } catch (const std::exception& e) {
-        qCWarning(lcTunnel) << "system proxy not restored:" << e.what();
-    }
 }
 
 QCoro::Task<bool> TunnelSupervisor::detectAndroidTv()

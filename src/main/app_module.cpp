@@ -9,9 +9,9 @@
 #include <QtQml/qqml.h>
 
 #include "services/app_entry.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 #include "services/desktop_channel.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 // Generated with the QML module; registers its C++ types.
 void qml_register_types_Tarnvale();

@@ -9,7 +9,7 @@
 #include "main/app_module.h"
 
 #include "models/tunnel_types.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
 

@@ -1,6 +1,6 @@
 #include "main/tarn_settings.h"
 
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 namespace tarnvale {
 

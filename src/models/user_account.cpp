@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "services/deployment_settings.h"
-
 namespace tarnvale {
 
 double UserAccount::remainGb() const
@@ -18,12 +16,12 @@ double UserAccount::usageRatio() const
     return std::clamp(usedGb / quotaGb, 0.0, 1.0);
 }
 
-UserAccount UserAccount::fromJson(const ordered_json& object)
+UserAccount UserAccount::fromJson(const ordered_json& object, const QString& defaultEmail)
 {
     using namespace json_coerce;
     requireObject(object, "UserAccount");
     UserAccount account;
-    account.email = text(object, "email", DeploymentSettings::current().defaultSignInEmail);
+    account.email = text(object, "email", defaultEmail);
     account.plan = text(object, "plan", account.plan);
     account.usedGb = real(object, "usedGb", account.usedGb);
     account.quotaGb = real(object, "quotaGb", account.quotaGb);

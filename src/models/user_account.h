@@ -33,7 +33,8 @@ public:
 
     // The email falls back to the deployment's default sign-in address. Throws JsonTypeError for a
     // non-object or for a non-numeric usedGb, quotaGb or deviceLimit.
-    static UserAccount fromJson(const ordered_json& object);
+    // A missing e-mail falls back to the caller's default sign-in address.
+    static UserAccount fromJson(const ordered_json& object, const QString& defaultEmail = {});
 };
 
 } // namespace tarnvale

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
 

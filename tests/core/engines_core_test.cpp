@@ -18,8 +18,8 @@
 
 #include "core/protocol_engine.h"
 #include "core/routing_rules_engine.h"
-#include "services/deployment_settings.h"
-#include "services/tarn_controller.h"
+#include "settings/deployment_settings.h"
+#include "services/controller/tarn_controller.h"
 
 using namespace tarnvale;
 

@@ -22,7 +22,7 @@
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 

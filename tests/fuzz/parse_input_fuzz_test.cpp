@@ -8,7 +8,7 @@
 
 #include "core/protocol_engine.h"
 #include "core/routing_rules_engine.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 

@@ -9,7 +9,7 @@
 
 #include "host_window.h"
 #include "main/app_module.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 using namespace tarnvale;
 

@@ -23,7 +23,7 @@
 #include "core/system_proxy_reg.h"
 #include "core/tunnel_supervisor.h"
 #include "services/app_entry.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 #include "sync_wait.h"
 #include "test_doubles.h"
 #include "test_servers.h"

@@ -25,7 +25,7 @@
 #include "core/system_proxy_reg.h"
 #include "core/terminal_text.h"
 #include "core/tunnel_supervisor.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 #include "sync_wait.h"
 #include "test_doubles.h"
 #include "test_servers.h"

@@ -15,9 +15,9 @@
 #include <QTest>
 
 #include "devserver_fixture.h"
-#include "services/deployment_settings.h"
-#include "services/tarn_controller.h"
-#include "services/tarn_updater.h"
+#include "settings/deployment_settings.h"
+#include "services/controller/tarn_controller.h"
+#include "services/updater/tarn_updater.h"
 
 using namespace tarnvale;
 

@@ -19,8 +19,8 @@
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
-#include "services/deployment_settings.h"
-#include "services/tarn_controller.h"
+#include "settings/deployment_settings.h"
+#include "services/controller/tarn_controller.h"
 
 using namespace tarnvale;
 

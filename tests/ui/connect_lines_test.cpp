@@ -21,9 +21,9 @@
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
 #include "main/app_module.h"
-#include "services/deployment_settings.h"
-#include "services/tarn_controller.h"
-#include "services/tarn_updater.h"
+#include "settings/deployment_settings.h"
+#include "services/controller/tarn_controller.h"
+#include "services/updater/tarn_updater.h"
 
 using namespace tarnvale;
 

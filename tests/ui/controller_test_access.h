@@ -1,7 +1,7 @@
 #pragma once
 // Puts a controller into the states the screens draw, without a tunnel, a backend or an updater behind it.
 
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
 

@@ -22,8 +22,8 @@
 #include "core/tunnel_supervisor.h"
 #include "dev_server.h"
 #include "main/app_module.h"
-#include "services/deployment_settings.h"
-#include "services/tarn_controller.h"
+#include "settings/deployment_settings.h"
+#include "services/controller/tarn_controller.h"
 
 using namespace tarnvale;
 

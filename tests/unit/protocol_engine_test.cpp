@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "core/protocol_engine.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 

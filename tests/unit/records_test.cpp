@@ -6,7 +6,6 @@
 #include "models/rule_group_config.h"
 #include "models/user_account.h"
 #include "models/vpn_line.h"
-#include "services/deployment_settings.h"
 
 using namespace tarnvale;
 
@@ -222,10 +221,7 @@ private slots:
 
     void otherDefaults()
     {
-        DeploymentSettings settings;
-        settings.defaultSignInEmail = "someone@example.test";
-        DeploymentSettings::setCurrent(settings);
-        const UserAccount account = UserAccount::fromJson(ordered_json::object());
+        const UserAccount account = UserAccount::fromJson(ordered_json::object(), "someone@example.test");
         QCOMPARE(account.email, "someone@example.test");
         QCOMPARE(account.plan, "Pro 套餐");
         QCOMPARE(account.deviceLimit, 5);

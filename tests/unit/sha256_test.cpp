@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "services/tarn_sha256.h"
+#include "services/updater/tarn_sha256.h"
 
 using tarnvale::TarnSha256;
 

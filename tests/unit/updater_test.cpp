@@ -12,7 +12,7 @@
 
 #include <zlib.h>
 
-#include "services/tarn_updater.h"
+#include "services/updater/tarn_updater.h"
 
 using namespace tarnvale;
 

@@ -19,7 +19,7 @@
 #include <cstdio>
 
 #include "main/app_module.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace {
 

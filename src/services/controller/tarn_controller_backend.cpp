@@ -8,8 +8,8 @@
 #include <QSysInfo>
 
 #include "core/http_client.h"
-#include "services/deployment_settings.h"
-#include "services/tarn_controller.h"
+#include "settings/deployment_settings.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
 
@@ -330,7 +330,7 @@ bool TarnController::applyBootstrapPayload(const ordered_json& payload)
         const ordered_json* user = member(payload, "user");
         if (!user || !user->is_object())
             return false;
-        m_user = UserAccount::fromJson(*user);
+        m_user = UserAccount::fromJson(*user, DeploymentSettings::current().defaultSignInEmail);
 
         if (const ordered_json* lines = member(payload, "lines");
             lines && lines->is_array() && !lines->empty()) {
@@ -416,7 +416,7 @@ QCoro::Task<> TarnController::sendBackendHeartbeat()
         const ordered_json answer = decodeObject(reply.body);
         const ordered_json* user = member(answer, "user");
         if (isTrue(answer, "ok") && user && user->is_object()) {
-            m_user = UserAccount::fromJson(*user);
+            m_user = UserAccount::fromJson(*user, DeploymentSettings::current().defaultSignInEmail);
             notify();
         }
     } catch (const std::exception& e) {

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
-#include "services/tarn_controller.h"
-#include "services/tarn_updater.h"
+#include "services/controller/tarn_controller.h"
+#include "services/updater/tarn_updater.h"
 
 namespace tarnvale {
 

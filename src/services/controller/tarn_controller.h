@@ -33,7 +33,7 @@
 #include "models/tunnel_types.h"
 #include "models/user_account.h"
 #include "models/vpn_line.h"
-#include "services/tarn_updater.h"
+#include "services/updater/tarn_updater.h"
 
 namespace tarnvale {
 

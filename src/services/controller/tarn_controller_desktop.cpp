@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/tunnel_supervisor.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/tunnel_supervisor.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
 

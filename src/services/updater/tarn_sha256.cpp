@@ -1,4 +1,4 @@
-#include "services/tarn_sha256.h"
+#include "services/updater/tarn_sha256.h"
 
 #include <algorithm>
 #include <cstring>

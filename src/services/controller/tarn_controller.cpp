@@ -1,6 +1,6 @@
 // Controller state, start-up, selection getters, the rate formatter and the local preferences file.
 
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 #include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 namespace tarnvale {
 

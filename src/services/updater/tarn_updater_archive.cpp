@@ -1,7 +1,7 @@
 // Safe expansion of a .tar.gz update package: every entry is checked before anything is written, and the
 // package can only ever create files below the extraction folder.
 
-#include "services/tarn_updater.h"
+#include "services/updater/tarn_updater.h"
 
 #include <QDir>
 #include <QDirIterator>

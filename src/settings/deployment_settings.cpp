@@ -1,4 +1,4 @@
-#include "services/deployment_settings.h"
+#include "settings/deployment_settings.h"
 
 #include <QDir>
 #include <QFile>

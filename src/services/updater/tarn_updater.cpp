@@ -1,6 +1,6 @@
 // The update record, version comparison and the two answers a check reads (update API, release feed).
 
-#include "services/tarn_updater.h"
+#include "services/updater/tarn_updater.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 // start it detached; the script outlives the client, waits for it to end, copies the new files over the
 // installation and starts the program again.
 
-#include "services/tarn_updater.h"
+#include "services/updater/tarn_updater.h"
 
 #include <QCoreApplication>
 #include <QCoroProcess>

@@ -11,7 +11,7 @@
 #include "core/engine_errors.h"
 #include "core/protocol_engine.h"
 #include "core/tunnel_supervisor.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
 

@@ -10,7 +10,7 @@
 #include "core/protocol_engine.h"
 #include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
-#include "services/tarn_controller.h"
+#include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
 

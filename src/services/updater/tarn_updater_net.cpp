@@ -1,7 +1,7 @@
 // The network half of the updater: the update check (update API, then the release feed) and the package
 // download, written and hashed chunk by chunk as it arrives.
 
-#include "services/tarn_updater.h"
+#include "services/updater/tarn_updater.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +10,8 @@
 #include <QUrl>
 
 #include "core/http_client.h"
-#include "services/deployment_settings.h"
-#include "services/tarn_sha256.h"
+#include "settings/deployment_settings.h"
+#include "services/updater/tarn_sha256.h"
 
 namespace tarnvale {
 

@@ -1,0 +1,87 @@
+// The tunnel supervisor's probes: connectivity through the local proxy, TCP latency, endpoint liveness.
+#include "core/tunnel_supervisor.h"
+
+#include <QElapsedTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <exception>
+
+#include "core/http_client.h"
+#include "core/tunnel_supervisor_detail.h"
+#include "settings/deployment_settings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarnvale {
+
+QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
+{
+    const TunnelTimings& timings = m_seams.timings;
+    const DeploymentSettings& deployment = DeploymentSettings::current();
+    const QStringList probes{deployment.probeHttpsUrl, deployment.probeHttpUrl};
+    QString lastError;
+    for (const QString& probe : probes) {
+        HttpClient client({.proxyRule = u"PROXY 127.0.0.1:%1"_s.arg(port),
+                           .connectTimeoutMs = timings.probeConnectMs,
+                           .idleTimeoutMs = timings.probeIdleMs});
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        try {
+            HttpRequest request;
+            request.url = QUrl(probe);
+            request.openTimeoutMs = timings.probeOpenMs;
+            request.responseTimeoutMs = timings.probeResponseMs;
+            const HttpResponse response = co_await client.send(std::move(request));
+            const qint64 elapsed = stopwatch.elapsed();
+            client.close();
+            if (response.status == 204 || (response.status >= 200 && response.status <= 399))
+                co_return ProxyVerification{QString(), int(std::clamp<qint64>(elapsed, 12, 9999)), true};
+            lastError = u"HTTP %1"_s.arg(response.status);
+        } catch (const HttpError& e) {
+            client.close();
+            switch (e.kind()) {
+            case HttpError::Kind::timeout:
+                lastError = u"远端响应超时"_s;
+                break;
+            case HttpError::Kind::socket:
+                lastError = e.message().trimmed().isEmpty() ? u"连接被重置"_s : e.message();
+                break;
+            case HttpError::Kind::tls:
+                lastError = u"TLS 握手失败"_s;
+                break;
+            default:
+                lastError = e.message().split(QLatin1Char('\n')).value(0);
+                break;
+            }
+        } catch (const std::exception& e) {
+            client.close();
+            lastError = QString::fromUtf8(e.what()).split(QLatin1Char('\n')).value(0);
+        }
+    }
+    co_return ProxyVerification{lastError, 0, false};
+}
+
+QCoro::Task<int> TunnelSupervisor::measureTcpLatency(QString host, int port)
+{
+    if (host.trimmed().isEmpty() || port <= 0 || port > 65535)
+        co_return 999;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    const bool connected = co_await detail::connectWithin(host, port, m_seams.timings.latencyConnectMs);
+    const qint64 elapsed = stopwatch.elapsed();
+    if (!connected)
+        co_return 999;
+    co_return int(std::clamp<qint64>(elapsed, 8, 999));
+}
+
+QCoro::Task<bool> TunnelSupervisor::isProxyEndpointAlive(QString host, int port)
+{
+    if (host.isEmpty() || port <= 0 || port > 65535)
+        co_return false;
+    if ((host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")) && port == m_activePort)
+        co_return false;
+    co_return co_await detail::connectWithin(host, port, m_seams.timings.aliveConnectMs);
+}
+
+} // namespace tarnvale

@@ -1,0 +1,114 @@
+// The tunnel supervisor's traffic stream: the core's /traffic samples, read line by line.
+#include "core/tunnel_supervisor.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+
+#include "core/http_client.h"
+#include "core/tunnel_supervisor_detail.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarnvale {
+
+void TunnelSupervisor::startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic)
+{
+    stopTrafficStreams();
+    if (controllerPort <= 0)
+        return;
+    // The stream is endless; only its start is bounded. stopTrafficStreams() ends it.
+    m_trafficClient = std::make_shared<HttpClient>(
+        HttpClientOptions{.proxyRule = u"DIRECT"_s, .connectTimeoutMs = 3000, .idleTimeoutMs = 0});
+    runTrafficStream(m_trafficClient, controllerPort, std::move(secret), std::move(onTraffic));
+}
+
+void TunnelSupervisor::stopTrafficStreams()
+{
+    if (auto client = std::exchange(m_trafficClient, nullptr))
+        client->close();
+}
+
+QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort,
+                                                 QString secret, TrafficCallback onTraffic)
+{
+    // The core opens its statistics port a moment after its proxy port, so a start can be refused or
+    // unanswered for a short while: that much is tried again, within a bound. A stream that breaks after
+    // it has answered is dropped; the tunnel works without rates.
+    constexpr int startWindowMs = 5000;
+    constexpr int retryGapMs = 150;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    auto status = std::make_shared<int>(0);
+    while (!client->isClosed()) {
+        bool retry = false;
+        try {
+            HttpRequest request;
+            request.url = QUrl(u"http://127.0.0.1:%1/traffic"_s.arg(controllerPort));
+            request.headers.append({"Authorization", "Bearer " + secret.toUtf8()});
+            request.responseTimeoutMs = 3000;
+            auto pending = std::make_shared<QByteArray>();
+            request.onHead = [status](int code) { *status = code; };
+            request.onChunk = [status, pending, client, onTraffic](const QByteArray& chunk) {
+                if (*status != 200 || client->isClosed())
+                    return;
+                *pending += chunk;
+                qsizetype start = 0;
+                for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n', start)) {
+                    const QByteArray line = pending->mid(start, end - start);
+                    start = end + 1;
+                    if (const auto sample = parseTrafficLine(line);
+                        sample && onTraffic && !client->isClosed())
+                        onTraffic(sample->first, sample->second);
+                }
+                pending->remove(0, start);
+            };
+            co_await client->send(std::move(request));
+        } catch (const HttpError& e) {
+            retry =
+                *status == 0 && e.kind() != HttpError::Kind::closed && sinceStart.elapsed() < startWindowMs;
+            if (e.kind() != HttpError::Kind::closed) // closing is the normal end
+                qCDebug(lcTunnel) << "traffic stream ended:" << e.message() << (retry ? "(again)" : "");
+        } catch (...) {
+        }
+        if (!retry)
+            co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(retryGapMs));
+    }
+}
+
+std::optional<std::pair<qint64, qint64>> TunnelSupervisor::parseTrafficLine(const QByteArray& line)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const nlohmann::json sample =
+        nlohmann::json::parse(trimmed.constBegin(), trimmed.constEnd(), nullptr, false);
+    if (!sample.is_object())
+        return std::nullopt;
+    auto member = [&sample](const char* name) -> std::optional<qint64> {
+        const auto it = sample.find(name);
+        if (it == sample.end())
+            return qint64(0);
+        if (!it->is_number())
+            return std::nullopt;
+        if (it->is_number_integer())
+            return it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
+        const double value = it->get<double>();
+        if (!std::isfinite(value) || std::abs(value) > 9.0e18)
+            return std::nullopt;
+        return qint64(value); // truncates toward zero
+    };
+    const auto down = member("down");
+    const auto up = member("up");
+    if (!down || !up)
+        return std::nullopt;
+    return std::pair{*down, *up};
+}
+
+} // namespace tarnvale
