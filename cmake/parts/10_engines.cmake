@@ -13,6 +13,7 @@ tarn_add_test(records_test LABEL unit SOURCES tests/unit/records_test.cpp)
 target_sources(tarnvale_core PRIVATE
   src/core/engine_errors.h
   src/core/protocol_engine.h src/core/protocol_engine.cpp
+  src/core/protocol_engine_links.cpp src/core/protocol_engine_outbound.cpp
   src/core/routing_rules_engine.h src/core/routing_rules_engine.cpp
 )
 
