@@ -257,4 +257,59 @@ QCoro::Task<> TarnController::saveLocalPrefs()
     co_return;
 }
 
+namespace {
+
+// Channel sends and heartbeats are background work: whatever fails there is dropped here.
+QCoro::Task<> swallow(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        qCDebug(lcController) << "background step failed:" << e.what();
+    } catch (...) {
+        qCDebug(lcController) << "background step failed";
+    }
+}
+
+} // namespace
+
+// ----- shared by the rooms -----
+// The connect, keep-alive and backend files call these, and never each other: the tray, the heartbeat
+// and the traffic count sit here so that no file of the controller reaches into a sibling.
+
+void TarnController::logout()
+{
+    disconnect();
+    m_loggedIn = false;
+    notify();
+}
+
+void TarnController::addTrafficBytes(qint64 download, qint64 upload)
+{
+    m_downloadBytes += download;
+    m_uploadBytes += upload;
+}
+
+void TarnController::startHeartbeat()
+{
+    swallow(sendBackendHeartbeat());
+}
+
+QString TarnController::traySummary() const
+{
+    const QString head = QStringLiteral("Tarnvale v") + QLatin1String(clientVersion);
+    if (m_state != TunnelState::connected)
+        return head + QStringLiteral(" · 未连接（点击可一键开启）");
+    if (m_bridge.enabled)
+        return head + QStringLiteral(" · 已连接 ") + findLine(m_bridge.entryId).name + QStringLiteral(" → ") +
+               activeExitLine().name;
+    return head + QStringLiteral(" · 已连接 ") + activeExitLine().name;
+}
+
+void TarnController::syncTray()
+{
+    swallow(m_supervisor->syncDesktopTrayState(m_state == TunnelState::connected, m_keepAliveEnabled,
+                                               traySummary()));
+}
+
 } // namespace tarnvale

@@ -8,8 +8,8 @@
 #include <QSysInfo>
 
 #include "core/http_client.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 namespace tarnvale {
 
@@ -301,13 +301,6 @@ QCoro::QmlTask TarnController::loginQml(const QString& email, const QString& pas
     }(this, email, password, backendAddress);
 }
 
-void TarnController::logout()
-{
-    disconnect();
-    m_loggedIn = false;
-    notify();
-}
-
 // ----- bootstrap -----
 
 QCoro::Task<> TarnController::fetchBootstrapWithToken()
@@ -422,12 +415,6 @@ QCoro::Task<> TarnController::sendBackendHeartbeat()
     } catch (const std::exception& e) {
         qCDebug(lcBackend) << "heartbeat not delivered:" << e.what();
     }
-}
-
-void TarnController::addTrafficBytes(qint64 download, qint64 upload)
-{
-    m_downloadBytes += download;
-    m_uploadBytes += upload;
 }
 
 // ----- devices -----

@@ -58,19 +58,6 @@ bool hasCredentials(const VpnLine& line)
 {
     return line.isOvpn() || !line.secret.trimmed().isEmpty();
 }
-
-// Channel sends and heartbeats are background work: whatever fails there is dropped here.
-QCoro::Task<> swallow(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        qCDebug(lcConnect) << "background step failed:" << e.what();
-    } catch (...) {
-        qCDebug(lcConnect) << "background step failed";
-    }
-}
-
 } // namespace
 
 // ----- single flight -----
@@ -343,28 +330,6 @@ QCoro::Task<> TarnController::hotReloadIfConnected()
 void TarnController::startHotReload()
 {
     hotReloadIfConnected();
-}
-
-void TarnController::startHeartbeat()
-{
-    swallow(sendBackendHeartbeat());
-}
-
-QString TarnController::traySummary() const
-{
-    const QString head = QStringLiteral("Tarnvale v") + QLatin1String(clientVersion);
-    if (m_state != TunnelState::connected)
-        return head + QStringLiteral(" · 未连接（点击可一键开启）");
-    if (m_bridge.enabled)
-        return head + QStringLiteral(" · 已连接 ") + findLine(m_bridge.entryId).name + QStringLiteral(" → ") +
-               activeExitLine().name;
-    return head + QStringLiteral(" · 已连接 ") + activeExitLine().name;
-}
-
-void TarnController::syncTray()
-{
-    swallow(m_supervisor->syncDesktopTrayState(m_state == TunnelState::connected, m_keepAliveEnabled,
-                                               traySummary()));
 }
 
 } // namespace tarnvale
