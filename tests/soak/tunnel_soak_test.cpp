@@ -14,13 +14,15 @@
 #include <csignal>
 #include <malloc.h>
 
+#include <algorithm>
+
 #include "../integration/test_doubles.h"
 #include "../integration/test_servers.h"
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 
@@ -52,6 +54,15 @@ qint64 residentKib()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+// Bytes the allocator has handed out and not had back: what a leak per event would grow. Unlike the
+// resident size it does not depend on how the pages happen to be laid out, so a busy machine (fewer
+// events, other timings) does not move it.
+qint64 heapInUseKib()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
 }
 
 VpnLine line(const QString& id)
@@ -165,13 +176,19 @@ private slots:
         QRandomGenerator random(20261231);
         QElapsedTimer clock;
         clock.start();
-        const qint64 warmUpMs = seconds * 250;
+        // Warm-up is counted in events, not time: the caches the first recoveries fill are full by then
+        // however fast the machine is.
+        constexpr int warmUpEvents = 6;
         const qint64 endMs = seconds * 1000;
         qint64 rssWarm = 0;
+        QList<qint64> heapSamples;
         int events = 0, recoveries = 0, kills = 0, stalls = 0, backendRestarts = 0;
-        while (clock.elapsed() < endMs && events < 400) {
-            if (!rssWarm && clock.elapsed() >= warmUpMs)
-                rssWarm = residentKib();
+        while ((clock.elapsed() < endMs || events < 4 * warmUpEvents) && events < 400) {
+            if (events >= warmUpEvents) {
+                if (!rssWarm)
+                    rssWarm = residentKib();
+                heapSamples.append(heapInUseKib());
+            }
             const int kind = random.bounded(3);
             const int patrolsBefore = controller->keepAliveCount();
             ++events;
@@ -203,6 +220,16 @@ private slots:
             QTest::qWait(random.bounded(50, 300));
         }
         const qint64 rssEnd = residentKib();
+        // One sample swings by a tenth with whatever buffers the last event left (a backend restart, a
+        // core's log lines), so the first and last thirds are compared by their medians: a leak per event
+        // moves the later median up by the leak times the events between them; the noise does not.
+        const auto median = [](QList<qint64> values) {
+            std::sort(values.begin(), values.end());
+            return values.isEmpty() ? 0 : values.at(values.size() / 2);
+        };
+        const qsizetype third = heapSamples.size() / 3;
+        const qint64 heapWarm = median(heapSamples.first(third));
+        const qint64 heapEnd = median(heapSamples.last(third));
 
         QCoro::waitFor(controller->disconnect());
         QVERIFY(!controller->clockTimer() || !controller->clockTimer()->isActive());
@@ -215,11 +242,13 @@ private slots:
         controller.reset();
         QTRY_COMPARE_WITH_TIMEOUT(openSockets(), socketsBefore, 5000);
 
-        const double growth = rssWarm > 0 ? 100.0 * double(rssEnd - rssWarm) / double(rssWarm) : 0.0;
+        const double growth = heapWarm > 0 ? 100.0 * double(heapEnd - heapWarm) / double(heapWarm) : 0.0;
+        const qint64 leakBoundKib = std::max<qint64>(64, heapWarm / 50);
         qInfo().noquote() << QStringLiteral(
                                  "soak: %1 s, %2 events (%3 core kills, %4 stalls, %5 backend "
-                                 "restarts), %6 recoveries, %7 core starts; RSS %8 KiB after "
-                                 "warm-up, %9 KiB at the end (%10 %); sockets %11 before, %12 after")
+                                 "restarts), %6 recoveries, %7 core starts; heap in use (median) %8 KiB "
+                                 "early, %9 KiB late (%10 %), resident %11 → %12 KiB; "
+                                 "sockets %13 before, %14 after")
                                  .arg(seconds)
                                  .arg(events)
                                  .arg(kills)
@@ -227,14 +256,20 @@ private slots:
                                  .arg(backendRestarts)
                                  .arg(recoveries)
                                  .arg(runPids().size())
+                                 .arg(heapWarm)
+                                 .arg(heapEnd)
+                                 .arg(growth, 0, 'f', 2)
                                  .arg(rssWarm)
                                  .arg(rssEnd)
-                                 .arg(growth, 0, 'f', 2)
                                  .arg(socketsBefore)
                                  .arg(openSockets());
         QCOMPARE(recoveries, events);
-        QVERIFY(rssWarm > 0);
-        QVERIFY2(growth < 2.0, qPrintable(QStringLiteral("resident memory grew by %1 %").arg(growth)));
+        QVERIFY(third >= warmUpEvents && heapWarm > 0);
+        QVERIFY2(heapEnd - heapWarm <= leakBoundKib,
+                 qPrintable(QStringLiteral("heap in use grew by %1 KiB (%2 %) over %3 events")
+                                .arg(heapEnd - heapWarm)
+                                .arg(growth, 0, 'f', 2)
+                                .arg(heapSamples.size() - third)));
         stopBackend();
     }
 };
