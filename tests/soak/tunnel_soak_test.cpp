@@ -221,15 +221,22 @@ private slots:
         }
         const qint64 rssEnd = residentKib();
         // One sample swings by a tenth with whatever buffers the last event left (a backend restart, a
-        // core's log lines), so the first and last thirds are compared by their medians: a leak per event
-        // moves the later median up by the leak times the events between them; the noise does not.
-        const auto median = [](QList<qint64> values) {
-            std::sort(values.begin(), values.end());
-            return values.isEmpty() ? 0 : values.at(values.size() / 2);
-        };
-        const qsizetype third = heapSamples.size() / 3;
-        const qint64 heapWarm = median(heapSamples.first(third));
-        const qint64 heapEnd = median(heapSamples.last(third));
+        // core's log lines), so no two samples are compared: the least-squares slope over every event
+        // after warm-up is what a leak per event shows up in, and the noise averages out of it.
+        const qsizetype count = heapSamples.size();
+        double meanX = 0, meanY = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            meanX += double(i) / double(count);
+            meanY += double(heapSamples.at(i)) / double(count);
+        }
+        double sxy = 0, sxx = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            sxy += (double(i) - meanX) * (double(heapSamples.at(i)) - meanY);
+            sxx += (double(i) - meanX) * (double(i) - meanX);
+        }
+        const double slopeKib = sxx > 0 ? sxy / sxx : 0.0;
+        const qint64 heapWarm = heapSamples.value(0);
+        const qint64 heapEnd = heapSamples.value(count - 1);
 
         QCoro::waitFor(controller->disconnect());
         QVERIFY(!controller->clockTimer() || !controller->clockTimer()->isActive());
@@ -243,33 +250,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(openSockets(), socketsBefore, 5000);
 
         const double growth = heapWarm > 0 ? 100.0 * double(heapEnd - heapWarm) / double(heapWarm) : 0.0;
-        const qint64 leakBoundKib = std::max<qint64>(64, heapWarm / 50);
-        qInfo().noquote() << QStringLiteral(
-                                 "soak: %1 s, %2 events (%3 core kills, %4 stalls, %5 backend "
-                                 "restarts), %6 recoveries, %7 core starts; heap in use (median) %8 KiB "
-                                 "early, %9 KiB late (%10 %), resident %11 → %12 KiB; "
-                                 "sockets %13 before, %14 after")
-                                 .arg(seconds)
-                                 .arg(events)
-                                 .arg(kills)
-                                 .arg(stalls)
-                                 .arg(backendRestarts)
-                                 .arg(recoveries)
-                                 .arg(runPids().size())
-                                 .arg(heapWarm)
-                                 .arg(heapEnd)
-                                 .arg(growth, 0, 'f', 2)
-                                 .arg(rssWarm)
-                                 .arg(rssEnd)
-                                 .arg(socketsBefore)
-                                 .arg(openSockets());
+        // What one recovery allocates (a process object and its pipes, a run folder's names, the log lines
+        // it keeps, a reply) is well above this; the slope's own noise over some thirty events stays below.
+        constexpr double leakBoundKibPerEvent = 8.0;
+        qInfo().noquote()
+            << QStringLiteral(
+                   "soak: %1 s, %2 events (%3 core kills, %4 stalls, %5 backend "
+                   "restarts), %6 recoveries, %7 core starts; heap in use %8 KiB "
+                   "after warm-up, %9 KiB at the end (%10 %), %15 KiB per event, resident %11 → %12 KiB; "
+                   "sockets %13 before, %14 after")
+                   .arg(seconds)
+                   .arg(events)
+                   .arg(kills)
+                   .arg(stalls)
+                   .arg(backendRestarts)
+                   .arg(recoveries)
+                   .arg(runPids().size())
+                   .arg(heapWarm)
+                   .arg(heapEnd)
+                   .arg(growth, 0, 'f', 2)
+                   .arg(rssWarm)
+                   .arg(rssEnd)
+                   .arg(socketsBefore)
+                   .arg(openSockets())
+                   .arg(slopeKib, 0, 'f', 2);
         QCOMPARE(recoveries, events);
-        QVERIFY(third >= warmUpEvents && heapWarm > 0);
-        QVERIFY2(heapEnd - heapWarm <= leakBoundKib,
-                 qPrintable(QStringLiteral("heap in use grew by %1 KiB (%2 %) over %3 events")
-                                .arg(heapEnd - heapWarm)
-                                .arg(growth, 0, 'f', 2)
-                                .arg(heapSamples.size() - third)));
+        QVERIFY(count >= 3 * warmUpEvents && heapWarm > 0);
+        QVERIFY2(slopeKib < leakBoundKibPerEvent,
+                 qPrintable(QStringLiteral("heap in use grows by %1 KiB per event over %2 events")
+                                .arg(slopeKib, 0, 'f', 2)
+                                .arg(count)));
         stopBackend();
     }
 };
