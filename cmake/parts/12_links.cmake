@@ -1,0 +1,6 @@
+# Share-link texts, per-protocol link parameters and OpenVPN profiles; their tests against the real core.
+target_sources(tarnvale_core PRIVATE
+  src/core/link_text.h src/core/link_text.cpp
+  src/core/share_link_query.h src/core/share_link_query.cpp
+  src/core/openvpn_profile.h src/core/openvpn_profile.cpp
+)
