@@ -4,3 +4,5 @@ target_sources(tarnvale_core PRIVATE
   src/core/share_link_query.h src/core/share_link_query.cpp
   src/core/openvpn_profile.h src/core/openvpn_profile.cpp
 )
+
+tarn_add_test(share_link_test LABEL unit SOURCES tests/unit/share_link_test.cpp tests/unit/link_shapes.h)

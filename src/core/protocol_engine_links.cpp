@@ -152,7 +152,8 @@ VpnLine parseLink(const QString& text, const QString& name)
     bool asciiHost = true;
     for (const QChar c : authority ? authority->host : QString())
         asciiHost = asciiHost && c.unicode() < 0x80;
-    line.host = asciiHost ? url.host(QUrl::EncodeUnicode) : url.host();
+    line.host = asciiHost ? url.host(QUrl::EncodeUnicode)
+                          : QUrl::fromPercentEncoding(authority->host.toUtf8()).toLower();
     line.port = url.port(line.scheme == u"openvpn" ? 1194 : 443);
     // The whole user-info is the credential: TUIC keeps "uuid:password" as one text.
     line.secret = QUrl::fromPercentEncoding(url.userInfo(QUrl::FullyEncoded).toUtf8());
