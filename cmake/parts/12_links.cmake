@@ -11,3 +11,5 @@ tarn_add_test(share_link_test LABEL unit SOURCES tests/unit/share_link_test.cpp 
 tarn_add_test(link_shapes_core_test LABEL core SOURCES tests/core/link_shapes_core_test.cpp tests/unit/link_shapes.h)
 target_compile_definitions(link_shapes_core_test PRIVATE TARN_CLI="$<TARGET_FILE:tarnvale-cli>")
 add_dependencies(link_shapes_core_test tarnvale-cli)
+
+tarn_add_test(controller_import_test LABEL unit SOURCES tests/unit/controller_import_test.cpp)
