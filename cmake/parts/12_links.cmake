@@ -13,3 +13,6 @@ target_compile_definitions(link_shapes_core_test PRIVATE TARN_CLI="$<TARGET_FILE
 add_dependencies(link_shapes_core_test tarnvale-cli)
 
 tarn_add_test(controller_import_test LABEL unit SOURCES tests/unit/controller_import_test.cpp)
+
+# Imported links against the real core as server on loopback.
+tarn_add_test(links_e2e_test LABEL e2e SOURCES tests/e2e/links_e2e_test.cpp LIBS Qt6::Network)
