@@ -188,9 +188,20 @@ VpnLine parseLink(const QString& text, const QString& name)
     params["congestionControl"] = utf8(value("congestion_control").value_or(QStringLiteral("bbr")));
     params["udpRelayMode"] = utf8(value("udp_relay_mode").value_or(QStringLiteral("native")));
     readProtocolParams(line.scheme, query, line.secret, params);
-    if (!ports.ranges.isEmpty()) {
+    // Port hopping: the authority's list or range, and `mport` as some clients write it beside a
+    // single port.
+    QStringList hopping = ports.ranges;
+    if (const std::optional<QString> mport = value("mport"); mport && line.scheme == u"hysteria2") {
+        if (hopping.isEmpty())
+            hopping << QStringLiteral("%1:%1").arg(line.port);
+        for (const QString& range : hysteriaPortRanges(*mport)) {
+            if (!hopping.contains(range))
+                hopping << range;
+        }
+    }
+    if (!hopping.isEmpty()) {
         ordered_json ranges = ordered_json::array();
-        for (const QString& range : ports.ranges)
+        for (const QString& range : hopping)
             ranges.push_back(utf8(range));
         params["serverPorts"] = std::move(ranges);
     }

@@ -19,6 +19,15 @@ QString paramText(const ordered_json& params, const char* key, const QString& fa
     return text.isEmpty() ? fallback : text;
 }
 
+// A params entry that is the boolean true; text such as "1" does not count.
+bool paramFlag(const ordered_json& params, const char* key)
+{
+    if (!params.is_object())
+        return false;
+    const auto found = params.find(key);
+    return found != params.end() && found->is_boolean() && found->get<bool>();
+}
+
 // Names go to the core in their ASCII form: a resolver and a TLS server name know no other.
 QString aceHost(const QString& host)
 {
@@ -56,6 +65,8 @@ ordered_json tlsObject(const VpnLine& line)
             tls["alpn"] = std::move(list);
         }
     }
+    if (line.scheme == u"tuic" && paramFlag(params, "disableSni"))
+        tls["disable_sni"] = true;
     // REALITY rides on the imitated client hello, so it always needs a fingerprint.
     const QString fp = paramText(params, "fp", reality ? QStringLiteral("chrome") : QString());
     if (!fp.isEmpty() && line.scheme != u"hysteria2" && line.scheme != u"tuic")
@@ -167,6 +178,8 @@ ordered_json ProtocolEngine::toSingBoxOutbound(const VpnLine& line, const QStrin
         out["password"] = utf8(colon < 0 ? QString() : line.secret.mid(colon + 1));
         out["congestion_control"] = utf8(paramText(line.params, "congestionControl", QStringLiteral("bbr")));
         out["udp_relay_mode"] = utf8(paramText(line.params, "udpRelayMode", QStringLiteral("native")));
+        if (paramFlag(line.params, "zeroRttHandshake"))
+            out["zero_rtt_handshake"] = true;
         out["heartbeat"] = "10s";
         out["tls"] = tlsObject(line);
     } else if (scheme == u"vless") {

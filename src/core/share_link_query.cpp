@@ -202,6 +202,10 @@ void readTuic(const LinkQuery& query, const QString& secret, ordered_json& param
         refuse(QStringLiteral("链接缺少密码"));
     if (query.text(QLatin1String("allow_insecure")) == u"1")
         params["insecure"] = true;
+    if (query.text(QLatin1String("disable_sni")) == u"1")
+        params["disableSni"] = true;
+    if (query.text(QLatin1String("reduce_rtt")) == u"1")
+        params["zeroRttHandshake"] = true;
     const QString congestion = QString::fromStdString(params.value("congestionControl", std::string("bbr")));
     const QString folded = congestion.toLower();
     if (folded != u"bbr" && folded != u"cubic" && folded != u"new_reno")

@@ -113,6 +113,18 @@ inline QList<Honoured> honoured()
          R"({"type":"hysteria2","tag":"T","server":"h.example.net","server_port":20000,)"
          R"("server_ports":["20000:50000"],"password":"pw",)"
          R"("tls":{"enabled":true,"server_name":"h.example.net","insecure":true}})"},
+        {"hysteria2 mport beside a single port",
+         QStringLiteral("hy2://pw@h.example.net:443?mport=20000-30000,443"),
+         R"({"type":"hysteria2","tag":"T","server":"h.example.net","server_port":443,)"
+         R"("server_ports":["443:443","20000:30000"],"password":"pw",)"
+         R"("tls":{"enabled":true,"server_name":"h.example.net","insecure":false}})"},
+        {"tuic without sni, zero-rtt",
+         expand("tuic://%U:pw@t.example.net:443?disable_sni=1&reduce_rtt=1&udp_relay_mode=native"),
+         expand(
+             R"({"type":"tuic","tag":"T","server":"t.example.net","server_port":443,"uuid":"%U",)"
+             R"("password":"pw","congestion_control":"bbr","udp_relay_mode":"native","zero_rtt_handshake":true,)"
+             R"("heartbeat":"10s","tls":{"enabled":true,"server_name":"t.example.net","insecure":false,)"
+             R"("disable_sni":true}})")},
         {"tuic capitals and allow_insecure",
          expand(
              "tuic://"
@@ -123,8 +135,7 @@ inline QList<Honoured> honoured()
         {"ace host stays ace", QStringLiteral("trojan://pw@xn--fsq.example:443"),
          R"({"type":"trojan","tag":"T","server":"xn--fsq.example","server_port":443,"password":"pw",)" +
              keep + R"(,"tls":{"enabled":true,"server_name":"xn--fsq.example","insecure":false}})"},
-        {"unicode host goes to the core as ace",
-         QStringLiteral("anytls://pw@例.example:443?fp=safari"),
+        {"unicode host goes to the core as ace", QStringLiteral("anytls://pw@例.example:443?fp=safari"),
          R"({"type":"anytls","tag":"T","server":"xn--fsq.example","server_port":443,"password":"pw",)"
          R"("idle_session_check_interval":"25s","idle_session_timeout":"60s","min_idle_session":2,)" +
              keep +
@@ -190,6 +201,7 @@ inline QList<Refused> refused()
         {"hysteria2 without password", "hy2://h.example:443", "链接缺少密码"},
         {"port zero", "trojan://pw@h.example:0", "端口无效: 0（应为 1–65535）"},
         {"port range out of bounds", "hy2://pw@h.example:443,70000", "端口无效: 70000（应为 1–65535）"},
+        {"mport out of bounds", "hy2://pw@h.example:443?mport=0-100", "端口无效: 0-100（应为 1–65535）"},
         {"reversed port range", "hy2://pw@h.example:500-400", "端口无效: 500-400（应为 1–65535）"},
         {"port list outside hysteria2", "trojan://pw@h.example:443,8443", "端口无效: 443,8443"},
         {"repeated parameter", "trojan://pw@h.example:443?sni=a.example&sni=b.example", "链接参数重复: sni"},
