@@ -42,6 +42,15 @@ const QSet<QString>& knownFingerprints()
     return names;
 }
 
+// The TLS fingerprint of a TCP protocol; QUIC protocols have no fingerprint to imitate and ignore it.
+void readFingerprint(const LinkQuery& query, ordered_json& params)
+{
+    const QString fp = query.text(QLatin1String("fp")).toLower();
+    if (!fp.isEmpty() && !knownFingerprints().contains(fp))
+        unsupported("暂不支持 TLS 指纹: ", fp);
+    params["fp"] = utf8(fp);
+}
+
 void requirePassword(const QString& secret)
 {
     if (secret.isEmpty())
@@ -147,12 +156,8 @@ void readTlsFamily(const QString& scheme, const LinkQuery& query, ordered_json& 
     params["security"] = utf8(security);
     if (security == u"reality")
         readReality(query, params);
-    if (security != u"none") {
-        const QString fp = query.text(QLatin1String("fp")).toLower();
-        if (!fp.isEmpty() && !knownFingerprints().contains(fp))
-            unsupported("暂不支持 TLS 指纹: ", fp);
-        params["fp"] = utf8(fp);
-    }
+    if (security != u"none")
+        readFingerprint(query, params);
     readTransport(query, security, params);
 
     const QString flow = query.text(QLatin1String("flow"));
@@ -321,6 +326,7 @@ void readProtocolParams(const QString& scheme, const LinkQuery& query, const QSt
         readTuic(query, secret, params);
     } else if (scheme == u"anytls") {
         requirePassword(secret);
+        readFingerprint(query, params);
     }
     if (scheme != u"vless" && scheme != u"trojan" && scheme != u"openvpn") {
         const QString security = query.text(QLatin1String("security")).toLower();

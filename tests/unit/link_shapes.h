@@ -187,6 +187,7 @@ inline QList<Refused> refused()
          "vless://" + u + "@h.example:443?security=reality&pbk=" + kRealityKey + "&spx=%2Fcrawl",
          "暂不支持 REALITY 参数 spx: /crawl"},
         {"unknown fingerprint", "trojan://pw@h.example:443?fp=netscape", "暂不支持 TLS 指纹: netscape"},
+        {"unknown fingerprint on anytls", "anytls://pw@h.example:443?fp=h2", "暂不支持 TLS 指纹: h2"},
         {"tuic congestion control", "tuic://" + u + ":pw@h.example:443?congestion_control=vegas",
          "暂不支持拥塞控制: vegas"},
         {"tuic relay mode", "tuic://" + u + ":pw@h.example:443?udp_relay_mode=tcp",
