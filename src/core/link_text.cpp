@@ -32,14 +32,17 @@ const QRegularExpression& clientLine()
     return re;
 }
 
+// One item per line; links written on one line with blanks between them are split too, since a blank
+// never belongs to a link and the next link would otherwise end up in the first one's name.
 QStringList nonBlankLines(const QString& text)
 {
+    static const QRegularExpression nextLink(QStringLiteral(R"(\s+(?=[A-Za-z][A-Za-z0-9+.-]*://))"));
     QStringList out;
     for (const QString& line : text.split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            out << trimmed;
+        for (const QString& piece : line.trimmed().split(nextLink, Qt::SkipEmptyParts))
+            out << piece.trimmed();
     }
+    out.removeAll(QString());
     return out;
 }
 

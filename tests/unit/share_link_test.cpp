@@ -92,6 +92,9 @@ private slots:
         QTest::addRow("one link") << "  " + a + " \n" << QStringList{a};
         QTest::addRow("one per line, blank lines and CRLF") << "\r\n" + a + "\r\n\r\n  " + b + "  \r\n"
                                                             << QStringList{a, b};
+        QTest::addRow("two links on one line") << a + " \t" + b << QStringList{a, b};
+        QTest::addRow("a blank inside a name stays")
+            << "trojan://pw@a.example:443#My line" << QStringList{"trojan://pw@a.example:443#My line"};
         QTest::addRow("base64, padded") << QString::fromLatin1(base64) << QStringList{a, b};
         QTest::addRow("base64, unpadded") << QString::fromLatin1(base64).remove(u'=') << QStringList{a, b};
         QTest::addRow("base64, url-safe unpadded") << QString::fromLatin1(urlSafe) << QStringList{a, b};
