@@ -209,8 +209,6 @@ inline QList<Refused> refused()
         {"vmess", "vmess://eyJhZGQiOiJoLmV4YW1wbGUiLCJwb3J0IjoiNDQzIn0=", "暂不支持协议: vmess"},
         {"shadowsocks", "ss://YWVzLTI1Ni1nY206cHc=@h.example:8388#SS", "暂不支持协议: ss"},
         {"hysteria v1", "hysteria://h.example:443?auth=x", "暂不支持协议: hysteria"},
-        {"two links without a line break", "trojan://pw@a.example:443\rtrojan://pw@b.example:443",
-         "无法识别链接格式，请检查协议头与服务器地址"},
     };
 }
 

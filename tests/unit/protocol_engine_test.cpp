@@ -404,6 +404,10 @@ private slots:
                                         << "暂不支持协议: ss";
         QTest::addRow("unknown scheme is lower-cased") << "SOCKS5://h.example.net:1080"
                                                        << "暂不支持协议: socks5";
+        // Texts of several links are split before they reach the parser; one that reaches it whole is no
+        // link.
+        QTest::addRow("two links in one text")
+            << "trojan://pw@a.example:443\rtrojan://pw@b.example:443" << notLink;
         QTest::addRow("web address") << "https://example.com/path"
                                      << "暂不支持协议: https";
     }
