@@ -309,6 +309,14 @@ void readProtocolParams(const QString& scheme, const LinkQuery& query, const QSt
     // into without the certificate; dropping the pin would accept any certificate the server shows.
     if (query.has(QLatin1String("pinSHA256")))
         refuse(QStringLiteral("暂不支持证书指纹固定 (pinSHA256)：内核只能固定公钥"));
+    if (query.has(QLatin1String("pcs")))
+        refuse(QStringLiteral("暂不支持证书指纹固定 (pcs)：内核只能固定公钥"));
+    // Checking the certificate against another name than the server name, and hiding the server name,
+    // are promises the written outbound would not keep.
+    if (query.has(QLatin1String("vcn")))
+        refuse(QStringLiteral("暂不支持证书校验名称 (vcn)"));
+    if (query.has(QLatin1String("ech")))
+        refuse(QStringLiteral("暂不支持 ECH (ech)"));
 
     if (scheme == u"vless") {
         if (!isUuid(secret))
