@@ -16,8 +16,8 @@
 
 #include "core/protocol_engine.h"
 #include "core/routing_rules_engine.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 
@@ -46,7 +46,8 @@ QStringList makeLinks(int count)
         "tuic://"
         "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d:pw%1@t%1.example.net:29443?congestion_control=bbr#TUIC-%1",
         "vless://"
-        "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@v%1.example.net:2053?flow=xtls-rprx-vision&fp=firefox#V-%1",
+        "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@v%1.example.net:2053?security=tls&flow=xtls-rprx-vision&fp="
+        "firefox#V-%1",
         "trojan://pw%1@r%1.example.net?peer=p%1.example.net&allowInsecure=1#%E7%BE%8E%E5%9B%BD-%1",
     };
     QStringList links;

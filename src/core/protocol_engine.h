@@ -40,6 +40,10 @@ public:
     // A new line from a share link or an OpenVPN profile text. Throws FormatError with the user's message.
     static VpnLine parseInput(const QString& input, const QString& name);
 
+    // A share link named without its credential or query ("trojan://host:443"), for messages about one
+    // link among several; only the scheme when the text has no recognisable host. Empty for no link.
+    static QString linkLabel(const QString& text);
+
     // Display form of a credential.
     static QString maskSecret(const QString& secret);
 

@@ -8,6 +8,9 @@
 #include <array>
 #include <atomic>
 
+#include "core/link_text.h"
+#include "core/openvpn_profile.h"
+#include "core/share_link_query.h"
 
 namespace tarnvale {
 
@@ -42,27 +45,6 @@ const SchemeRow* findScheme(const QString& scheme)
     return nullptr;
 }
 
-const QRegularExpression& remoteRule()
-{
-    static const QRegularExpression re(QStringLiteral(R"(\bremote\s+([^\s]+)\s+(\d+))"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-const QRegularExpression& clientRule()
-{
-    static const QRegularExpression re(QStringLiteral(R"(^\s*client\s*$)"),
-                                       QRegularExpression::MultilineOption);
-    return re;
-}
-
-const QRegularExpression& protoRule()
-{
-    static const QRegularExpression re(QStringLiteral(R"(\bproto\s+(udp|tcp))"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 // Shared by both import paths so that two lines made in the same millisecond still differ.
 std::atomic<qint64> g_idSequence{0};
 
@@ -79,16 +61,14 @@ std::string utf8(const QString& text)
 
 VpnLine parseProfile(const QString& text, const QString& name)
 {
-    const QRegularExpressionMatch remote = remoteRule().match(text);
-    if (!remote.hasMatch())
+    const std::optional<OpenVpnRemote> remote = firstActiveRemote(text);
+    if (!remote)
         throw FormatError(QStringLiteral(".ovpn 证书缺少 remote <服务器> <端口> 配置"));
 
     VpnLine line;
     line.id = nextLineId();
-    line.host = remote.captured(1);
-    bool ok = false;
-    const int port = remote.captured(2).toInt(&ok);
-    line.port = ok ? port : 1194;
+    line.host = remote->host;
+    line.port = remote->port;
     line.name = name.isEmpty() ? line.host + QStringLiteral(".ovpn") : name;
     line.note = QStringLiteral("OpenVPN 证书");
     line.protocol = QStringLiteral("OpenVPN");
@@ -99,21 +79,68 @@ VpnLine parseProfile(const QString& text, const QString& name)
     line.pingMs = 58;
     line.enabled = true;
 
-    const QRegularExpressionMatch proto = protoRule().match(text);
     line.params = ordered_json::object();
-    line.params["transportProto"] = proto.hasMatch() ? utf8(proto.captured(1).toLower()) : std::string("udp");
+    line.params["transportProto"] = utf8(remote->proto);
     line.params["hasCa"] = text.contains(QStringLiteral("<ca>"));
     return line;
 }
 
+const QString kNotALink = QStringLiteral("无法识别链接格式，请检查协议头与服务器地址");
+
+// The port of the authority as written. Multi-port Hysteria2 authorities ("443,8443", "20000-50000")
+// become the core's port ranges; the first port stands in for the URL parser.
+struct LinkPorts
+{
+    QString link;
+    QStringList ranges;
+};
+
+LinkPorts readPorts(const QString& text, const QString& scheme, const LinkAuthority& authority)
+{
+    LinkPorts out{text, {}};
+    const QString& ports = authority.portText;
+    if (ports.isEmpty())
+        return out;
+    static const QRegularExpression single(QStringLiteral("^\\d+$"));
+    if (single.match(ports).hasMatch()) {
+        bool ok = false;
+        const int port = ports.toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            throw FormatError(QStringLiteral("端口无效: %1（应为 1–65535）").arg(ports));
+        return out;
+    }
+    static const QRegularExpression list(QStringLiteral("^[0-9,-]+$"));
+    if (!list.match(ports).hasMatch())
+        throw FormatError(kNotALink);
+    if (scheme != u"hysteria2")
+        throw FormatError(QStringLiteral("端口无效: ") + ports);
+    out.ranges = hysteriaPortRanges(ports);
+    out.link.replace(authority.portStart, ports.size(), out.ranges.first().section(u':', 0, 0));
+    return out;
+}
+
 VpnLine parseLink(const QString& text, const QString& name)
 {
-    const QUrl url(text, QUrl::TolerantMode);
+    // One link is one line of text; several are split before they get here.
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        throw FormatError(kNotALink);
+    const std::optional<LinkAuthority> authority = splitAuthority(text);
+    const QString writtenScheme = text.section(QStringLiteral("://"), 0, 0).toLower();
+    static const QRegularExpression schemeShape(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
+    const SchemeRow* row = authority ? findScheme(writtenScheme) : nullptr;
+    // Links of other protocols (a base64 body after "vmess://", for one) need not look like URLs at
+    // all: name the protocol rather than the shape.
+    if (authority && !row && schemeShape.match(writtenScheme).hasMatch())
+        throw FormatError(QStringLiteral("暂不支持协议: ") + writtenScheme);
+    const LinkPorts ports = row && authority ? readPorts(text, QString::fromUtf16(row->coreType), *authority)
+                                             : LinkPorts{text, {}};
+
+    const QUrl url(ports.link, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
-        throw FormatError(QStringLiteral("无法识别链接格式，请检查协议头与服务器地址"));
+        throw FormatError(kNotALink);
 
     const QString scheme = url.scheme().toLower();
-    const SchemeRow* row = findScheme(scheme);
+    row = findScheme(scheme);
     if (!row)
         throw FormatError(QStringLiteral("暂不支持协议: ") + scheme);
 
@@ -121,7 +148,12 @@ VpnLine parseLink(const QString& text, const QString& name)
     line.id = nextLineId();
     line.protocol = QString::fromUtf16(row->protocol);
     line.scheme = QString::fromUtf16(row->coreType);
-    line.host = url.host();
+    // The host as written: an ACE name stays ACE, so the core looks up the name the link gave.
+    bool asciiHost = true;
+    for (const QChar c : authority ? authority->host : QString())
+        asciiHost = asciiHost && c.unicode() < 0x80;
+    line.host = asciiHost ? url.host(QUrl::EncodeUnicode)
+                          : QUrl::fromPercentEncoding(authority->host.toUtf8()).toLower();
     line.port = url.port(line.scheme == u"openvpn" ? 1194 : 443);
     // The whole user-info is the credential: TUIC keeps "uuid:password" as one text.
     line.secret = QUrl::fromPercentEncoding(url.userInfo(QUrl::FullyEncoded).toUtf8());
@@ -137,16 +169,8 @@ VpnLine parseLink(const QString& text, const QString& name)
     line.pingMs = 42;
     line.enabled = true;
 
-    // One decoding pass over the query; as with QUrlQuery::queryItemValue, the first occurrence counts.
-    const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    const auto value = [&items](const char* key) -> std::optional<QString> {
-        const QLatin1String wanted(key);
-        for (const auto& item : items) {
-            if (item.first == wanted)
-                return item.second;
-        }
-        return std::nullopt;
-    };
+    const LinkQuery query(QUrlQuery(url).queryItems(QUrl::FullyDecoded));
+    const auto value = [&query](const char* key) { return query.value(QLatin1String(key)); };
 
     ordered_json params = ordered_json::object();
     params["sni"] = utf8(value("sni").value_or(value("peer").value_or(line.host)));
@@ -163,6 +187,24 @@ VpnLine parseLink(const QString& text, const QString& name)
     params["flow"] = utf8(value("flow").value_or(QString()));
     params["congestionControl"] = utf8(value("congestion_control").value_or(QStringLiteral("bbr")));
     params["udpRelayMode"] = utf8(value("udp_relay_mode").value_or(QStringLiteral("native")));
+    readProtocolParams(line.scheme, query, line.secret, params);
+    // Port hopping: the authority's list or range, and `mport` as some clients write it beside a
+    // single port.
+    QStringList hopping = ports.ranges;
+    if (const std::optional<QString> mport = value("mport"); mport && line.scheme == u"hysteria2") {
+        if (hopping.isEmpty())
+            hopping << QStringLiteral("%1:%1").arg(line.port);
+        for (const QString& range : hysteriaPortRanges(*mport)) {
+            if (!hopping.contains(range))
+                hopping << range;
+        }
+    }
+    if (!hopping.isEmpty()) {
+        ordered_json ranges = ordered_json::array();
+        for (const QString& range : hopping)
+            ranges.push_back(utf8(range));
+        params["serverPorts"] = std::move(ranges);
+    }
     line.params = std::move(params);
     return line;
 }
@@ -175,9 +217,27 @@ VpnLine ProtocolEngine::parseInput(const QString& input, const QString& name)
     if (text.isEmpty())
         throw FormatError(QStringLiteral("请输入线路链接或选择 .ovpn 证书文件"));
     // Profile markers are checked before any URL parsing: a profile is never read as a link.
-    const bool profile = remoteRule().match(text).hasMatch() || text.contains(QStringLiteral("<ca>")) ||
-                         clientRule().match(text).hasMatch();
-    return profile ? parseProfile(text, name) : parseLink(text, name);
+    return looksLikeOpenVpnProfile(text) ? parseProfile(text, name) : parseLink(text, name);
+}
+
+QString ProtocolEngine::linkLabel(const QString& text)
+{
+    const std::optional<LinkAuthority> authority = splitAuthority(text);
+    if (!authority)
+        return {};
+    const QString scheme = text.section(QStringLiteral("://"), 0, 0).toLower();
+    static const QRegularExpression schemeShape(QStringLiteral("^[a-z][a-z0-9+.-]{0,15}$"));
+    if (!schemeShape.match(scheme).hasMatch())
+        return {};
+    const QString bare = scheme + QStringLiteral("://");
+    // Other protocols may carry their credential where a host would be (a base64 body): scheme only.
+    static const QRegularExpression hostShape(QStringLiteral("^[A-Za-z0-9.:_-]{1,253}$"));
+    if (!findScheme(scheme) || !hostShape.match(authority->host).hasMatch())
+        return bare;
+    static const QRegularExpression portShape(QStringLiteral("^[0-9,-]{1,40}$"));
+    const QString host = authority->host.contains(u':') ? u'[' + authority->host + u']' : authority->host;
+    return bare + host +
+           (portShape.match(authority->portText).hasMatch() ? u':' + authority->portText : QString());
 }
 
 QString ProtocolEngine::maskSecret(const QString& secret)

@@ -18,8 +18,8 @@
 
 #include "core/protocol_engine.h"
 #include "core/routing_rules_engine.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 
@@ -35,7 +35,7 @@ QList<VpnLine> importedLines()
         "tuic://" + kUuid +
             ":tu%3Apass@tu.example.net:29443?congestion_control=cubic&udp_relay_mode=quic&alpn=h3#TUIC",
         "vless://" + kUuid +
-            "@vl.example.net:2053?flow=xtls-rprx-vision&fp=firefox&sni=cdn.example.net#VLESS",
+            "@vl.example.net:2053?security=tls&flow=xtls-rprx-vision&fp=firefox&sni=cdn.example.net#VLESS",
         "trojan://tr-pass@tr.example.net?peer=tr.example.net&allowInsecure=1#Trojan",
         "openvpn://user@ovpn-link.example.net#OVPN-link",
     };

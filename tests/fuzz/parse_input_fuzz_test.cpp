@@ -1,11 +1,13 @@
-// Bounded random-input test of the import: mutated share links and profiles never crash the parser, every
-// failure carries one of the import's own messages, and every accepted line builds a valid configuration.
+// Bounded random-input test of the import: mutated share links, link lists and profiles never crash the
+// splitter or the parser, every failure carries one of the import's own messages, and every accepted line
+// builds a valid configuration.
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 
+#include "core/link_text.h"
 #include "core/protocol_engine.h"
 #include "core/routing_rules_engine.h"
 #include "settings/deployment_settings.h"
@@ -21,13 +23,29 @@ constexpr quint32 kSeed = 0x7a4e5u;
 const QStringList kSeeds{
     "anytls://pw@a.example.net:8443?sni=s.example&fp=chrome&alpn=h2,http/1.1#AnyTLS",
     "HY2://p%40ss@[2001:db8::1]:443?insecure=1&peer=p.example#%E7%BE%8E%E5%9B%BD",
-    "tuic://uuid:pass:x@t.example.net:29443?congestion_control=bbr&udp_relay_mode=native",
-    "vless://uuid@v.example.net:2053?flow=xtls-rprx-vision&allowInsecure=1#ISP-AI",
+    "tuic://"
+    "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d:pass:x@t.example.net:29443?congestion_control=BBR&udp_relay_mode="
+    "native",
+    "vless://"
+    "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@v.example.net:2053?security=tls&flow=xtls-rprx-vision&"
+    "allowInsecure=1#ISP-AI",
+    "vless://"
+    "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@r.example.net:443?security=reality&pbk=oOVaAAIXAtL9xA7BF0O053N9_"
+    "VkRuMsH6kePUZn2k1M&sid=0a1b"
+    "&fp=chrome&flow=xtls-rprx-vision&spx=%2F",
+    "vless://"
+    "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@w.example.net?type=ws&path=%2Fws%3Fed%3D2048&host=cdn.example&"
+    "security=tls&sni=cdn.example",
+    "trojan://pw@g.example.net:443?type=grpc&serviceName=svc&mode=multi",
+    "hy2://pw@xn--fsq.example:443,20000-50000/?obfs=salamander&obfs-password=op&sni=xn--fsq.example",
     "trojan://pw@t.example.net#dc9",
     "openvpn://alice@o.example.net",
     "client\ndev tun\nproto tcp\nremote vpn.example.net 1195\n<ca>\nMIIB\n</ca>\n",
     "REMOTE h 99999999999999",
     "ss://abc@h.example:1",
+    // Several links in one text, and the same as a base64 blob.
+    "trojan://pw@a.example:443#A\nhy2://pw@b.example:8443#B\n",
+    "dHJvamFuOi8vcHdAYS5leGFtcGxlOjQ0MyNBCmh5MjovL3B3QGIuZXhhbXBsZTo4NDQzI0IK",
 };
 
 // Characters that mean something to a URL, a profile rule or a text conversion.
@@ -71,12 +89,33 @@ QString mutate(QRandomGenerator& rng, QString text)
     return text;
 }
 
-bool isTableMessage(const QString& message)
+// The import's own refusals: fixed texts, or a fixed lead naming what the core cannot honour.
+bool isImportMessage(const QString& message)
 {
-    static const QSet<QString> fixed{QStringLiteral("请输入线路链接或选择 .ovpn 证书文件"),
-                                     QStringLiteral(".ovpn 证书缺少 remote <服务器> <端口> 配置"),
-                                     QStringLiteral("无法识别链接格式，请检查协议头与服务器地址")};
-    return fixed.contains(message) || message.startsWith(QStringLiteral("暂不支持协议: "));
+    static const QSet<QString> fixed{
+        QStringLiteral("请输入线路链接或选择 .ovpn 证书文件"),
+        QStringLiteral(".ovpn 证书缺少 remote <服务器> <端口> 配置"),
+        QStringLiteral("无法识别链接格式，请检查协议头与服务器地址"),
+        QStringLiteral("链接缺少密码"),
+        QStringLiteral("链接缺少 UUID"),
+        QStringLiteral("链接缺少 UUID 和密码"),
+        QStringLiteral("UUID 格式无效"),
+        QStringLiteral("REALITY 链接缺少公钥 (pbk)"),
+        QStringLiteral("REALITY 公钥 (pbk) 格式无效"),
+        QStringLiteral("REALITY short id (sid) 格式无效"),
+        QStringLiteral("QUIC 传输需要 TLS"),
+        QStringLiteral("混淆 salamander 缺少密码 (obfs-password)"),
+        QStringLiteral("流控 xtls-rprx-vision 需要 TLS 或 REALITY"),
+        QStringLiteral("流控 xtls-rprx-vision 只能用于 TCP 传输"),
+        QStringLiteral("暂不支持 TUIC v4 令牌链接，请使用 UUID:密码 形式的 v5 链接"),
+        QStringLiteral("暂不支持证书指纹固定 (pinSHA256)：内核只能固定公钥")};
+    if (fixed.contains(message))
+        return true;
+    for (const char* lead : {"暂不支持", "端口无效: ", "链接参数重复: "}) {
+        if (message.startsWith(QString::fromUtf8(lead)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -105,14 +144,20 @@ private slots:
         int rejected = 0;
         int i = 0;
         for (; i < kIterations && clock.elapsed() < kTimeBudgetMs; ++i) {
-            const QString input = mutate(rng, kSeeds.at(rng.bounded(int(kSeeds.size()))));
+            const QString text = mutate(rng, kSeeds.at(rng.bounded(int(kSeeds.size()))));
+            const QStringList items = splitLinkText(text);
+            const QString input = items.isEmpty() ? text : items.at(rng.bounded(int(items.size())));
             const auto context = [&] { return QStringLiteral("input #%1: %2").arg(i).arg(input); };
+            for (const QString& item : items) {
+                QVERIFY2(!item.isEmpty() && item == item.trimmed(), qPrintable(context()));
+                QVERIFY2(items.size() == 1 || !item.contains(u'\n'), qPrintable(context()));
+            }
             try {
                 const VpnLine line = ProtocolEngine::parseInput(input, {});
                 ++accepted;
                 QVERIFY2(coreTypes.contains(line.scheme), qPrintable(context()));
                 QVERIFY2(!line.host.isEmpty(), qPrintable(context()));
-                QVERIFY2(line.port >= 0, qPrintable(context()));
+                QVERIFY2(line.port >= 1 && line.port <= 65535, qPrintable(context()));
                 QVERIFY2(!ids.contains(line.id), qPrintable(context()));
                 ids.insert(line.id);
                 // Whatever was accepted must become a document the core can read as JSON.
@@ -123,7 +168,7 @@ private slots:
                 QVERIFY2(ordered_json::accept(text), qPrintable(context()));
             } catch (const FormatError& e) {
                 ++rejected;
-                QVERIFY2(isTableMessage(e.message()), qPrintable(e.message() + u' ' + context()));
+                QVERIFY2(isImportMessage(e.message()), qPrintable(e.message() + u' ' + context()));
             } catch (const std::exception& e) {
                 QFAIL(qPrintable(QStringLiteral("%1 threw %2").arg(context(), QString::fromUtf8(e.what()))));
             }

@@ -128,19 +128,20 @@ private slots:
                                              << "a.example.net" << 443 << "pw"
                                              << "a.example.net:443"
                                              << "AnyTLS 专线";
-        QTest::addRow("vless default note") << "vless://uuid-1@v.example.net:2053"
-                                            << ""
-                                            << "VLESS"
-                                            << "vless"
-                                            << "v.example.net" << 2053 << "uuid-1"
-                                            << "v.example.net:2053"
-                                            << "高稳定直连";
+        QTest::addRow("vless default note")
+            << "vless://5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@v.example.net:2053"
+            << ""
+            << "VLESS"
+            << "vless"
+            << "v.example.net" << 2053 << "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d"
+            << "v.example.net:2053"
+            << "高稳定直连";
         QTest::addRow("tuic keeps uuid and password as one secret")
-            << "tuic://uuid-2:p%40ss:x@q.example.net:29443"
+            << "tuic://5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d:p%40ss:x@q.example.net:29443"
             << ""
             << "TUIC"
             << "tuic"
-            << "q.example.net" << 29443 << "uuid-2:p@ss:x"
+            << "q.example.net" << 29443 << "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d:p@ss:x"
             << "q.example.net:29443"
             << "游戏/语音低延迟";
         QTest::addRow("name argument wins over fragment") << "trojan://pw@t.example.net:443#Frag"
@@ -150,27 +151,29 @@ private slots:
                                                           << "t.example.net" << 443 << "pw"
                                                           << "Mine"
                                                           << "通用专线";
-        QTest::addRow("fragment is percent-decoded") << "vless://u@v.example.net:443#%E7%BE%8E%E5%9B%BD%20A"
-                                                     << ""
-                                                     << "VLESS"
-                                                     << "vless"
-                                                     << "v.example.net" << 443 << "u"
-                                                     << "美国 A"
-                                                     << "高稳定直连";
-        QTest::addRow("keyword in host beats scheme note") << "vless://u@hy2-relay.example.net:443"
-                                                           << ""
-                                                           << "VLESS"
-                                                           << "vless"
-                                                           << "hy2-relay.example.net" << 443 << "u"
-                                                           << "hy2-relay.example.net:443"
-                                                           << "低延迟高速中转";
-        QTest::addRow("no user-info gives empty secret") << "trojan://t.example.net:443"
+        QTest::addRow("fragment is percent-decoded")
+            << "vless://5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@v.example.net:443#%E7%BE%8E%E5%9B%BD%20A"
+            << ""
+            << "VLESS"
+            << "vless"
+            << "v.example.net" << 443 << "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d"
+            << "美国 A"
+            << "高稳定直连";
+        QTest::addRow("keyword in host beats scheme note")
+            << "vless://5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@hy2-relay.example.net:443"
+            << ""
+            << "VLESS"
+            << "vless"
+            << "hy2-relay.example.net" << 443 << "5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d"
+            << "hy2-relay.example.net:443"
+            << "低延迟高速中转";
+        QTest::addRow("no user-info gives empty secret") << "openvpn://v.example.net:1194"
                                                          << ""
-                                                         << "Trojan"
-                                                         << "trojan"
-                                                         << "t.example.net" << 443 << ""
-                                                         << "t.example.net:443"
-                                                         << "通用专线";
+                                                         << "OpenVPN"
+                                                         << "openvpn"
+                                                         << "v.example.net" << 1194 << ""
+                                                         << "v.example.net:1194"
+                                                         << "OpenVPN 链接";
         QTest::addRow("surrounding blanks are trimmed") << "  \n trojan://pw@t.example.net:8443 \t"
                                                         << ""
                                                         << "Trojan"
@@ -245,23 +248,26 @@ private slots:
             << QStringList{} << "chrome" << false << "xtls-rprx-vision"
             << "cubic"
             << "quic";
-        QTest::addRow("values are percent-decoded") << "sni=%E4%BE%8B.example&fp=a%2Cb"
-                                                    << "例.example" << QStringList{} << "a,b" << false << ""
-                                                    << "bbr"
-                                                    << "native";
+        QTest::addRow("values are percent-decoded")
+            << "sni=%E4%BE%8B.example&alpn=h2%2Ch3"
+            << "例.example" << QStringList{"h2", "h3"} << "" << false << ""
+            << "bbr"
+            << "native";
     }
     void linkParams()
     {
         QFETCH(QString, query);
-        const VpnLine line =
-            ProtocolEngine::parseInput(QStringLiteral("vless://u@h.example.net:443?") + query, {});
+        const VpnLine line = ProtocolEngine::parseInput(
+            QStringLiteral("vless://5b8f3c9e-2a41-4d7e-9c0b-7e1f2a3b4c5d@h.example.net:443?security=tls&") +
+                query,
+            {});
         const ordered_json& p = line.params;
-        // Exactly the seven keys, in this order.
+        // The seven common keys, in this order, then what VLESS adds.
         QStringList keys;
         for (auto it = p.begin(); it != p.end(); ++it)
             keys << QString::fromStdString(it.key());
-        QCOMPARE(keys,
-                 (QStringList{"sni", "alpn", "fp", "insecure", "flow", "congestionControl", "udpRelayMode"}));
+        QCOMPARE(keys, (QStringList{"sni", "alpn", "fp", "insecure", "flow", "congestionControl",
+                                    "udpRelayMode", "security"}));
         QTEST(text(p, "sni"), "sni");
         QTEST(textList(p.at("alpn")), "alpn");
         QTEST(text(p, "fp"), "fp");
@@ -314,11 +320,42 @@ private slots:
                                            << ""
                                            << "one.example" << 1001 << "one.example.ovpn"
                                            << "udp" << false;
-        // A profile marker decides before any URL parsing.
-        QTest::addRow("link text holding a remote line") << "vless://u@h.example:443?x=remote r.example 77"
-                                                         << ""
-                                                         << "r.example" << 77 << "r.example.ovpn"
-                                                         << "udp" << false;
+        QTest::addRow("remote without port takes 1194") << "client\nremote vpn.example.net"
+                                                        << ""
+                                                        << "vpn.example.net" << 1194 << "vpn.example.net.ovpn"
+                                                        << "udp" << false;
+        QTest::addRow("commented lines never count")
+            << "client\n# remote old.example 1111 tcp\n;proto tcp\n  ;remote older.example 2222\n"
+               "remote live.example 3333 # remote trailing.example 4444\n"
+            << ""
+            << "live.example" << 3333 << "live.example.ovpn"
+            << "udp" << false;
+        QTest::addRow("remote's own proto beats the global one")
+            << "proto udp\nremote h.example 443 tcp-client"
+            << ""
+            << "h.example" << 443 << "h.example.ovpn"
+            << "tcp" << false;
+        QTest::addRow("global proto and port after the remote")
+            << "client\nremote h.example\nport 1200\nproto tcp6"
+            << ""
+            << "h.example" << 1200 << "h.example.ovpn"
+            << "tcp" << false;
+        QTest::addRow("first connection block decides")
+            << "client\nproto udp\n<connection>\nremote a.example 1300\nproto tcp\n</connection>\n"
+               "<connection>\nremote b.example 1400\n</connection>\nremote c.example 1500"
+            << ""
+            << "a.example" << 1300 << "a.example.ovpn"
+            << "tcp" << false;
+        QTest::addRow("connection block takes the global proto")
+            << "proto tcp\n<connection>\nremote a.example\n</connection>"
+            << ""
+            << "a.example" << 1194 << "a.example.ovpn"
+            << "tcp" << false;
+        QTest::addRow("inline blocks are no directives")
+            << "<tls-auth>\nremote inside.example 9\n</tls-auth>\nremote out.example 10\n<ca>\nX\n</ca>"
+            << ""
+            << "out.example" << 10 << "out.example.ovpn"
+            << "udp" << true;
     }
     void profile()
     {
@@ -354,16 +391,23 @@ private slots:
         QTest::addRow("only blanks") << " \n\t \r\n" << empty;
         QTest::addRow("client line without remote") << "dev tun\n  client  \nnobind" << noRemote;
         QTest::addRow("ca block without remote") << "<ca>\nMIIB\n</ca>" << noRemote;
-        QTest::addRow("remote without port") << "client\nremote vpn.example.net" << noRemote;
+        // A profile marker decides before any URL parsing, and a remote counts only as a directive.
+        QTest::addRow("link text holding a remote phrase")
+            << "vless://u@h.example:443?x=remote r.example 77" << noRemote;
         QTest::addRow("client as part of a word is no marker") << "clientele" << notLink;
         QTest::addRow("plain words") << "hello world" << notLink;
         QTest::addRow("scheme without host") << "vless://" << notLink;
         QTest::addRow("user-info without host") << "trojan://pw@:443" << notLink;
-        QTest::addRow("port out of range") << "trojan://pw@h.example.net:70000" << notLink;
+        QTest::addRow("port out of range") << "trojan://pw@h.example.net:70000"
+                                           << "端口无效: 70000（应为 1–65535）";
         QTest::addRow("unknown scheme") << "ss://abc@h.example.net:8388"
                                         << "暂不支持协议: ss";
         QTest::addRow("unknown scheme is lower-cased") << "SOCKS5://h.example.net:1080"
                                                        << "暂不支持协议: socks5";
+        // Texts of several links are split before they reach the parser; one that reaches it whole is no
+        // link.
+        QTest::addRow("two links in one text")
+            << "trojan://pw@a.example:443\rtrojan://pw@b.example:443" << notLink;
         QTest::addRow("web address") << "https://example.com/path"
                                      << "暂不支持协议: https";
     }

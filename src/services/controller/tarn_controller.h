@@ -240,7 +240,8 @@ public:
     [[nodiscard]] static QString localPairCode(const QTime& localTime);
 
     // ===== Editing commands (tarn_controller_edit.cpp) =====
-    // Lines: import, rename, measure, pick.
+    // Lines: import, rename, measure, pick. A text of several links (or a base64 blob of them) adds one
+    // line per link, all or none; the message of a refusal names each refused link.
     std::optional<QString> importLine(QString text, QString name);
     Q_INVOKABLE QString importLineQml(const QString& text, const QString& name);
     Q_INVOKABLE void updateLineMeta(const QString& id, const QString& name, const QString& note);

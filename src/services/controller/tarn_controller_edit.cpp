@@ -5,8 +5,10 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <variant>
 
 #include "core/engine_errors.h"
+#include "core/link_text.h"
 #include "core/protocol_engine.h"
 #include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
@@ -29,15 +31,50 @@ QString textOrEmpty(const std::optional<QString>& message)
 
 std::optional<QString> TarnController::importLine(QString text, QString name)
 {
-    VpnLine line;
-    try {
-        line = ProtocolEngine::parseInput(text, name);
-    } catch (const EngineError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    const auto parse = [](const QString& item, const QString& itemName) -> std::variant<VpnLine, QString> {
+        try {
+            return ProtocolEngine::parseInput(item, itemName);
+        } catch (const EngineError& e) {
+            return e.message();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    const QStringList items = splitLinkText(text);
+    if (items.size() <= 1) {
+        std::variant<VpnLine, QString> parsed = parse(items.isEmpty() ? text : items.first(), name);
+        if (const QString* message = std::get_if<QString>(&parsed))
+            return *message;
+        m_lines.prepend(std::get<VpnLine>(std::move(parsed)));
+        notify();
+        return std::nullopt;
     }
-    m_lines.prepend(std::move(line));
+
+    // A batch goes in whole or not at all: the dialog keeps the text for another try, and a partial
+    // import would add the good links twice.
+    QList<VpnLine> batch;
+    QStringList refusals;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString itemName = name.isEmpty() ? QString() : name + u' ' + QString::number(i + 1);
+        std::variant<VpnLine, QString> parsed = parse(items.at(i), itemName);
+        if (const QString* message = std::get_if<QString>(&parsed)) {
+            const QString label = ProtocolEngine::linkLabel(items.at(i));
+            refusals << QStringLiteral("第 %1 条%2：%3")
+                            .arg(i + 1)
+                            .arg(label.isEmpty() ? QString() : QStringLiteral("（%1）").arg(label), *message);
+        } else {
+            batch << std::get<VpnLine>(std::move(parsed));
+        }
+    }
+    if (!refusals.isEmpty()) {
+        return QStringLiteral("%1 条链接中有 %2 条无法导入，未导入任何线路：\n")
+                   .arg(items.size())
+                   .arg(refusals.size()) +
+               refusals.join(u'\n');
+    }
+    for (qsizetype i = batch.size() - 1; i >= 0; --i)
+        m_lines.prepend(std::move(batch[i]));
+    m_lastMessage = QStringLiteral("已导入 %1 条线路").arg(batch.size());
     notify();
     return std::nullopt;
 }
