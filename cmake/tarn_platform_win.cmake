@@ -3,7 +3,6 @@
 # that run under Wine. Included by a Windows build of the client and by tests/win/CMakeLists.txt.
 set(TARN_PLATFORM_WIN_DIR ${CMAKE_CURRENT_LIST_DIR}/../src/platform/win)
 add_library(tarnvale_platform_win STATIC
-  ${TARN_PLATFORM_WIN_DIR}/win_text.h ${TARN_PLATFORM_WIN_DIR}/win_text.cpp
   ${TARN_PLATFORM_WIN_DIR}/win_registry.h ${TARN_PLATFORM_WIN_DIR}/win_registry.cpp
   ${TARN_PLATFORM_WIN_DIR}/win_proxy.h ${TARN_PLATFORM_WIN_DIR}/win_proxy.cpp
   ${TARN_PLATFORM_WIN_DIR}/win_paths.h ${TARN_PLATFORM_WIN_DIR}/win_paths.cpp
