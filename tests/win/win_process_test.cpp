@@ -48,6 +48,55 @@ void testArgumentsSurviveTheCommandLine()
     LocalFree(split);
 }
 
+std::vector<std::wstring> readArgumentsFile(const std::wstring& path)
+{
+    std::vector<std::wstring> received;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return received;
+    std::wstring current;
+    wchar_t unit = 0;
+    while (std::fread(&unit, sizeof(unit), 1, file) == 1) {
+        if (unit == L'\0') {
+            received.push_back(current);
+            current.clear();
+        } else {
+            current += unit;
+        }
+    }
+    std::fclose(file);
+    return received;
+}
+
+void testChildReceivesItsArguments()
+{
+    // What a started program's own runtime splits its command line into: the update swap's twelve
+    // arguments, with the spaces, quotes, trailing backslashes and non-ASCII that real folders have.
+    ScratchFolder folder(L"args \u66f4\u65b0");
+    const std::wstring out = folder.path() + L"\\received";
+    const std::vector<std::wstring> sent = {L"-NoProfile",
+                                            L"-WindowStyle",
+                                            L"Hidden",
+                                            L"-ExecutionPolicy",
+                                            L"Bypass",
+                                            L"-File",
+                                            folder.path() + L"\\swap_win.ps1",
+                                            L"4242",
+                                            folder.path() + L"\\extracted",
+                                            L"C:\\Program Files\\Tarnvale\\",
+                                            L"C:\\Users\\o'brien \"x\"\\tarnvale_client.exe",
+                                            L""};
+    std::vector<std::wstring> arguments = {L"args", out};
+    arguments.insert(arguments.end(), sent.begin(), sent.end());
+    ProcessJob job;
+    StartResult started = job.start(helperProgram(), arguments, folder.path());
+    TARN_CHECK(started.process.valid() && started.process.waitForExit(boundMs) == 0u);
+    const std::vector<std::wstring> received = readArgumentsFile(out);
+    TARN_CHECK(received.size() == sent.size());
+    for (size_t i = 0; i < sent.size() && i < received.size(); ++i)
+        TARN_CHECK_ROW(narrow(sent[i]), received[i] == sent[i]);
+}
+
 // Starts the stand-in client (outside any job of ours, as the user's shell would), waits for the id of
 // the child it started, kills the client, and answers whether the child ended within the bound.
 struct KillOutcome
@@ -200,6 +249,7 @@ int main()
     BOOL selfInJob = TRUE;
     TARN_CHECK(IsProcessInJob(GetCurrentProcess(), nullptr, &selfInJob) && !selfInJob);
     testArgumentsSurviveTheCommandLine();
+    testChildReceivesItsArguments();
     testKilledClientTakesItsChildren();
     testDetachedOutlivesTheClient();
     testPlantedRegIsNeverRun();

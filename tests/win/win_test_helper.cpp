@@ -6,6 +6,7 @@
 //   instance NAME               exit code 10 when it became the only instance of NAME, 11 when another
 //                               holds it, 12 when neither
 //   hold NAME READYFILE         takes instance NAME, writes READYFILE and stays alive until killed
+//   args OUTFILE ARGS...        writes the arguments it received to OUTFILE, UTF-16, each ended by a NUL
 // Started under the name reg.exe it only leaves a file "reg-ran" in its own folder: the planted program.
 
 #include <windows.h>
@@ -104,6 +105,15 @@ int wmain(int argc, wchar_t** argv)
             !writeNumberFile(args[2], GetCurrentProcessId()))
             return 13;
         Sleep(lifetimeMs);
+        return 0;
+    }
+    if (args.size() >= 2 && args[0] == L"args") {
+        FILE* out = _wfopen(args[1].c_str(), L"wb");
+        if (!out)
+            return 14;
+        for (size_t i = 2; i < args.size(); ++i)
+            std::fwrite(args[i].c_str(), sizeof(wchar_t), args[i].size() + 1, out);
+        std::fclose(out);
         return 0;
     }
     std::fprintf(stderr, "win_test_helper: unknown arguments\n");
