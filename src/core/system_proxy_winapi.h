@@ -14,7 +14,9 @@ public:
     QCoro::Task<> apply(int port) override;
     QCoro::Task<> restore(AliveTest isAlive) override;
     [[nodiscard]] bool applied() const override { return m_proxy.applied(); }
-    [[nodiscard]] QString backendName() const override { return QStringLiteral("registry"); }
+    // The same values as the "reg" backend, under its name: a crash journal written by a client that still
+    // ran "reg" is recovered by this one.
+    [[nodiscard]] QString backendName() const override { return QStringLiteral("reg"); }
     [[nodiscard]] nlohmann::ordered_json snapshotJson() const override;
     bool adoptSnapshot(const nlohmann::ordered_json& snapshot) override;
     void adoptNoSnapshot() override { m_proxy.adopt(std::nullopt); }
