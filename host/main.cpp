@@ -20,6 +20,7 @@
 #include "win/win_icon.h"
 #include "win/win_power.h"
 #include "win/win_title_bar.h"
+#include "win_process.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QImage>
@@ -86,6 +87,9 @@ int main(int argc, char** argv)
     // process half-started.
     tarnvale::QuitSignals::catchSignals();
 #if defined(Q_OS_WIN)
+    // The client joins a kill-on-close job before it starts anything: the core and OpenVPN end with it
+    // even when it is killed outright.
+    tarnvale::win::clientJob();
     tarnAttachConsole();
     TarnComApartment com;
     tarnDisableExecutionSpeedThrottling();

@@ -5,6 +5,9 @@
 #include "core/command_runner.h"
 #include "core/system_proxy_gsettings.h"
 #include "core/system_proxy_reg.h"
+#ifdef Q_OS_WIN
+#include "core/system_proxy_winapi.h"
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +27,8 @@ QCoro::Task<std::shared_ptr<SystemProxy>> SystemProxy::forThisDesktop()
 {
     auto runner = std::make_shared<ProcessCommandRunner>();
 #ifdef Q_OS_WIN
-    co_return std::make_shared<RegSystemProxy>(runner);
+    // The registry API itself: no "reg" program is looked up or run, and no console output decoded.
+    co_return std::make_shared<WinApiSystemProxy>();
 #else
     const QString gsettings = QStandardPaths::findExecutable(u"gsettings"_s);
     if (!gsettings.isEmpty()) {

@@ -38,7 +38,7 @@ public:
     virtual void adoptNoSnapshot() {}
     virtual QCoro::Task<bool> pointsAt(int) { co_return false; }
 
-    // Windows: "reg"; a Linux desktop with gsettings and the GNOME proxy schema: gsettings; else none.
+    // Windows: the registry API; a Linux desktop with the GNOME proxy schema: gsettings; else none.
     static QCoro::Task<std::shared_ptr<SystemProxy>> forThisDesktop();
 };
 

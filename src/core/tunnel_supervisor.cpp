@@ -41,6 +41,9 @@
 #include "core/terminal_text.h"
 #include "core/tunnel_supervisor_detail.h"
 #include "settings/deployment_settings.h"
+#ifdef Q_OS_WIN
+#include "win_paths.h"
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -410,19 +413,9 @@ std::optional<QString> TunnelSupervisor::locateBinary(const QStringList& candida
             continue;
 #ifdef Q_OS_WIN
         if (!m_seams.searchPath) {
-            // "where" prints every match, one a line; the first one wins.
-            QProcess where;
-            where.start(u"where"_s, {name}, QIODevice::ReadOnly);
-            if (!where.waitForStarted(processStartLimitMs) || !where.waitForFinished(processStartLimitMs) ||
-                where.exitCode() != 0)
-                continue;
-            const QString first = QString::fromLocal8Bit(where.readAllStandardOutput())
-                                      .trimmed()
-                                      .split(QLatin1Char('\n'))
-                                      .value(0);
-            const QString path = first.trimmed();
-            if (!path.isEmpty() && QFileInfo(path).isFile())
-                return path;
+            // The absolute folders of PATH only: unlike "where", never the working folder first.
+            if (const auto path = win::findOnSearchPath(name.toStdWString()))
+                return QString::fromStdWString(*path);
             continue;
         }
 #endif

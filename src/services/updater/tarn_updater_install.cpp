@@ -11,11 +11,27 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include "win_paths.h"
+#endif
+
 namespace tarnvale {
 
 namespace {
 
 constexpr int expandTimeoutMs = 300000;
+
+// Windows: PowerShell by its full path, so that a "powershell.exe" in the working folder never runs.
+QString systemProgram(const QString& program)
+{
+#ifdef Q_OS_WIN
+    if (program == QLatin1String("powershell"))
+        return QString::fromStdWString(win::windowsPowerShell());
+#endif
+    return program;
+}
 
 class SystemLauncher final : public ProcessLauncher
 {
@@ -25,7 +41,7 @@ public:
         QProcess process;
         Outcome outcome;
         auto wrapped = qCoro(process);
-        const bool started = co_await wrapped.start(program, arguments, QIODevice::ReadOnly,
+        const bool started = co_await wrapped.start(systemProgram(program), arguments, QIODevice::ReadOnly,
                                                     std::chrono::milliseconds(timeoutMs));
         if (!started) {
             outcome.errorText = process.errorString();
@@ -48,8 +64,13 @@ public:
     QString startDetached(const QString& program, const QStringList& arguments) override
     {
         QProcess process;
-        process.setProgram(program);
+        process.setProgram(systemProgram(program));
         process.setArguments(arguments);
+#ifdef Q_OS_WIN
+        // The client runs in a kill-on-close job; the swap script must leave it to outlive the client.
+        process.setCreateProcessArgumentsModifier(
+            [](QProcess::CreateProcessArguments* start) { start->flags |= CREATE_BREAKAWAY_FROM_JOB; });
+#endif
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
