@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -26,6 +27,8 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
+#endif
+#ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
@@ -51,6 +54,8 @@ Q_LOGGING_CATEGORY(lcTunnel, "tarnvale.tunnel")
 namespace {
 
 constexpr int recentLineCount = 12;
+const QString runFolderPrefix = u"tarnvale_rt_"_s;
+const QString runLockName = u"owner.lock"_s;
 constexpr int processStartLimitMs = 5000;
 
 const QString sampleTemplateMessage =
@@ -66,6 +71,19 @@ QString lastLine(const QString& text)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
     return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+// Why a running core ended, in a few words: its fatal line when it wrote one (its other lines are
+// ordinary traffic logs), else how the process ended.
+QString exitReasonOf(const QProcess& process, const QStringList& recent)
+{
+    for (auto it = recent.crbegin(); it != recent.crend(); ++it) {
+        if (it->contains(QLatin1String("FATAL")) || it->startsWith(QLatin1String("panic")))
+            return *it;
+    }
+    if (process.exitStatus() == QProcess::CrashExit || process.error() == QProcess::Crashed)
+        return u"进程被强制终止"_s;
+    return u"退出码 %1"_s.arg(process.exitCode());
 }
 
 bool isPath(const QString& candidate)
@@ -199,7 +217,46 @@ TunnelSupervisor::~TunnelSupervisor()
         process->kill();
         process->waitForFinished(m_seams.timings.stopGraceMs);
     }
-    m_runDir.reset();
+    removeRunDir();
+}
+
+void TunnelSupervisor::removeRunDir()
+{
+    // Unlocked first: the lock file goes with the lock, then the folder with the rest.
+    m_runLock.reset();
+    m_runDir.reset(); // removes the folder and its files; failures are of no consequence here
+}
+
+int TunnelSupervisor::removeStaleRunFolders(const QString& tempFolder)
+{
+    const QDir temp(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder);
+    int removed = 0;
+    const QFileInfoList entries =
+        temp.entryInfoList({runFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        // Only real folders of this user: a shared temp folder may hold anything under that name.
+        if (entry.isSymLink() || !entry.isDir())
+            continue;
+#ifdef Q_OS_UNIX
+        if (entry.ownerId() != ::getuid())
+            continue;
+#endif
+        const QString lockPath = entry.absoluteFilePath() + u'/' + runLockName;
+        // A folder without a lock may be one whose client is about to take it: it is left alone.
+        if (!QFileInfo::exists(lockPath))
+            continue;
+        QLockFile lock(lockPath);
+        // The owner's pid decides; age never makes a live client's lock stale.
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
+        if (QDir(entry.absoluteFilePath()).removeRecursively())
+            ++removed;
+        else
+            qCWarning(lcTunnel) << "could not remove a stale run folder" << entry.fileName();
+    }
+    return removed;
 }
 
 QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig, bool isOvpn, QString host,
@@ -209,6 +266,8 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
     co_await recoverSystemProxy();
     co_await stopProcessesOnly();
     m_stopping = false;
+    m_coreExitReason.clear();
+    removeStaleRunFolders();
 
     const DeploymentSettings& deployment = DeploymentSettings::current();
     if (isOvpn && ((!deployment.sampleTemplateHost.isEmpty() && host == deployment.sampleTemplateHost) ||
@@ -252,8 +311,11 @@ void TunnelSupervisor::attachCoreHandlers(QProcess* process, std::shared_ptr<Cor
             return;
         run->take(process->readAllStandardError(), true);
         run->exited = true;
-        if (!m_stopping && m_coreProcess == process && onCoreExit)
-            onCoreExit();
+        if (!m_stopping && m_coreProcess == process) {
+            m_coreExitReason = exitReasonOf(*process, run->recent);
+            if (onCoreExit)
+                onCoreExit();
+        }
     };
     QObject::connect(process, &QProcess::finished, this, exited);
     QObject::connect(process, &QProcess::errorOccurred, this, [process, exited](QProcess::ProcessError e) {
@@ -272,14 +334,23 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     int controllerPort = allocatePort(0);
     for (int tries = 0; controllerPort == mixedPort && tries < 8; ++tries)
         controllerPort = allocatePort(0);
+    int probePort = allocatePort(0);
+    for (int tries = 0; (probePort == mixedPort || probePort == controllerPort) && tries < 8; ++tries)
+        probePort = allocatePort(0);
     const QString secret = randomSecret();
 
-    const QString configText = buildConfig(mixedPort, controllerPort, secret);
+    const QString configText = buildConfig(mixedPort, controllerPort, secret, probePort);
 
-    auto runDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tarnvale_rt_XXXXXX"_s);
+    auto runDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + runFolderPrefix + u"XXXXXX"_s);
     if (!runDir->isValid())
         throw std::runtime_error(runDir->errorString().toStdString());
+    auto runLock = std::make_unique<QLockFile>(runDir->filePath(runLockName));
+    runLock->setStaleLockTime(0);
+    if (!runLock->tryLock(0))
+        throw std::runtime_error(
+            u"%1: cannot take the run folder's lock"_s.arg(runDir->path()).toStdString());
     m_runDir = std::move(runDir);
+    m_runLock = std::move(runLock);
     const QString configPath = m_runDir->path() + u"/singbox.json"_s;
     writePrivateFile(configPath, configText.toUtf8());
 
@@ -335,11 +406,14 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     if (!co_await qCoro(process).waitForStarted(processStartLimitMs))
         throw std::runtime_error(process->errorString().toStdString());
 
-    const bool up = co_await waitForLocalPort(mixedPort, run.get(), process);
+    // The probe inbound may open a moment after the mixed one.
+    const bool up = co_await waitForLocalPort(mixedPort, run.get(), process) &&
+                    co_await waitForLocalPort(probePort, run.get(), process);
     if (up && !run->exited) {
-        const ProxyVerification verification = co_await verifyProxyTunnel(mixedPort);
+        const ProxyVerification verification = co_await verifyProxyTunnel(probePort);
         if (verification.ok) {
             m_activePort = mixedPort;
+            m_probePort = probePort;
             co_await applyDesktopSystemProxy(mixedPort);
             startClashTrafficStream(controllerPort, secret, std::move(onTraffic));
             co_return TunnelStartResult{
@@ -363,6 +437,7 @@ QCoro::Task<> TunnelSupervisor::stop()
     co_await restoreDesktopSystemProxy();
     co_await stopProcessesOnly();
     m_activePort = 0;
+    m_probePort = 0;
 }
 
 QCoro::Task<> TunnelSupervisor::stopProcessesOnly()
@@ -384,7 +459,7 @@ QCoro::Task<> TunnelSupervisor::stopProcessesOnly()
             openVpn->terminate();
         disposeOf(openVpn);
     }
-    m_runDir.reset(); // removes the folder and its files; failures are of no consequence here
+    removeRunDir();
 }
 
 std::optional<QString> TunnelSupervisor::locateSingBox() const
