@@ -332,6 +332,30 @@ private slots:
         syncWait(supervisor.stop());
     }
 
+    void probeInboundListensOnLoopbackOnly()
+    {
+        // Everything on the probe inbound goes out through the tunnel whatever the rules say: sharing the
+        // mixed port must not share this one.
+        setProbe(m_web->url());
+        SingBoxConfigInputs inputs = inputsFor(trojanLine(m_exitPort));
+        inputs.bridge.lanShare = true;
+        TunnelSupervisor supervisor(seams());
+        const TunnelStartResult result = startWith(supervisor, inputs);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QVERIFY(supervisor.probePort() > 0 && supervisor.probePort() != result.port);
+        QTcpSocket local;
+        local.connectToHost(QHostAddress::LocalHost, quint16(supervisor.probePort()));
+        QVERIFY(local.waitForConnected(5000));
+        QTcpSocket shared;
+        shared.connectToHost(QHostAddress(m_ownAddress), quint16(result.port));
+        QVERIFY(shared.waitForConnected(5000));
+        QTcpSocket fromLan;
+        fromLan.connectToHost(QHostAddress(m_ownAddress), quint16(supervisor.probePort()));
+        QVERIFY(!fromLan.waitForConnected(2000));
+        QCOMPARE(fromLan.error(), QAbstractSocket::ConnectionRefusedError);
+        syncWait(supervisor.stop());
+    }
+
     void sharedPortReachesOnlyTheOutside_data()
     {
         QTest::addColumn<bool>("fromLan");
