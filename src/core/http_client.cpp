@@ -249,9 +249,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             overall->start(request.totalTimeoutMs);
         }
         qint64 bodyBytes = 0;
-        // Hands on at most maxBodyBytes in all; true once the bound is reached.
+        // Hands on at most maxBodyBytes in all; true once more than that arrived.
         auto takeBody = [&](QByteArray chunk) {
-            if (request.maxBodyBytes > 0 && bodyBytes + chunk.size() >= request.maxBodyBytes) {
+            if (request.maxBodyBytes > 0 && bodyBytes + chunk.size() > request.maxBodyBytes) {
                 chunk.truncate(request.maxBodyBytes - bodyBytes);
                 response.truncated = true;
             }

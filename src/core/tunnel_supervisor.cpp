@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -84,6 +86,30 @@ QString exitReasonOf(const QProcess& process, const QStringList& recent)
     if (process.exitStatus() == QProcess::CrashExit || process.error() == QProcess::Crashed)
         return u"进程被强制终止"_s;
     return u"退出码 %1"_s.arg(process.exitCode());
+}
+
+// True only when the process that took the lock has certainly ended. The pid alone decides: the lock
+// file's program name need not match the running program's file name, and a reused pid keeps a folder
+// (the safe way to be wrong).
+bool lockOwnerGone(const QString& lockPath)
+{
+    QLockFile lock(lockPath);
+#ifdef Q_OS_UNIX
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+#else
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return false;
+    lock.unlock();
+    return true;
+#endif
 }
 
 bool isPath(const QString& candidate)
@@ -245,12 +271,8 @@ int TunnelSupervisor::removeStaleRunFolders(const QString& tempFolder)
         // A folder without a lock may be one whose client is about to take it: it is left alone.
         if (!QFileInfo::exists(lockPath))
             continue;
-        QLockFile lock(lockPath);
-        // The owner's pid decides; age never makes a live client's lock stale.
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
+        if (!lockOwnerGone(lockPath))
             continue;
-        lock.unlock();
         if (QDir(entry.absoluteFilePath()).removeRecursively())
             ++removed;
         else
