@@ -110,6 +110,15 @@ ScreenTestCase {
         tryCompare(test, "lastToast", "同步失败：登录失败", 10000);
     }
 
+    function test_syncWithRefusedBootstrapSaysSo() {
+        // Signed in, but the account and rules did not arrive: not a sync.
+        fixture.resetWithBackend();
+        fixture.setBootstrapReply({ ok: false });
+        const screen = open();
+        tap(item(screen, "syncQuota"));
+        tryCompare(test, "lastToast", "同步失败：账户与分流策略未能更新", 15000);
+    }
+
     function test_quotaSmallerThanUsage() {
         fixture.resetWithBackend();
         fixture.setBackendUser({ usedGb: 612.5, quotaGb: 500, deviceLimit: 5 });

@@ -280,6 +280,15 @@ ScreenTestCase {
         compare(chip.text, row.shown);
     }
 
+    function test_pairStartRefused() {
+        fixture.resetWithBackend();
+        fixture.setPairStartReply({ ok: false });
+        const screen = open();
+        focusPairingTile(screen);
+        press(Qt.Key_Return);
+        tryCompare(test, "lastToast", "配对码未能向后台登记，手机暂时无法用它配对，请检查网络后重试", 10000);
+    }
+
     function test_pairingSignsIn() {
         fixture.resetWithBackend();
         const controller = fixture.controller;
