@@ -51,16 +51,22 @@ public:
     }
 };
 
-QString configFor(int mixedPort, int controllerPort, const QString& secret)
+// The probe inbound only when the supervisor asks for one (the floor probes the mixed port itself).
+QString configFor(int mixedPort, int controllerPort, const QString& secret, int probePort = 0)
 {
+    const QString probe =
+        probePort > 0
+            ? QStringLiteral(R"(,{"type":"mixed","tag":"probe-in","listen":"127.0.0.1","listen_port":%1})")
+                  .arg(probePort)
+            : QString();
     return QStringLiteral(
                R"({"log":{"level":"info"},)"
-               R"("inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":%1}],)"
+               R"("inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":%1}%4],)"
                R"("outbounds":[{"type":"direct","tag":"direct"}],"route":{"final":"direct"},)"
                R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:%2","secret":"%3"}}})")
         .arg(mixedPort)
         .arg(controllerPort)
-        .arg(secret);
+        .arg(secret, probe);
 }
 
 int freePort()
@@ -131,7 +137,8 @@ double supervisorRound(TunnelSupervisor& supervisor)
     QElapsedTimer timer;
     timer.start();
     const TunnelStartResult result =
-        syncWait(supervisor.start(configFor, false, QStringLiteral("127.0.0.1"), {}, {}, QString(), 0));
+        syncWait(supervisor.start([](int m, int c, const QString& s, int p) { return configFor(m, c, s, p); },
+                                  false, QStringLiteral("127.0.0.1"), {}, {}, QString(), 0));
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     syncWait(supervisor.stop());
     if (!result.ok)

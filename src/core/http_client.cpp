@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -237,6 +238,32 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
                 limit->stop();
         };
         arm(tightest(impl->options.connectTimeoutMs, request.openTimeoutMs));
+        QTimer* overall = nullptr;
+        if (request.totalTimeoutMs > 0) {
+            overall = new QTimer(reply);
+            overall->setSingleShot(true);
+            QObject::connect(overall, &QTimer::timeout, reply, [&] {
+                timedOut = true;
+                reply->abort();
+            });
+            overall->start(request.totalTimeoutMs);
+        }
+        qint64 bodyBytes = 0;
+        // Hands on at most maxBodyBytes in all; true once more than that arrived.
+        auto takeBody = [&](QByteArray chunk) {
+            if (request.maxBodyBytes > 0 && bodyBytes + chunk.size() > request.maxBodyBytes) {
+                chunk.truncate(request.maxBodyBytes - bodyBytes);
+                response.truncated = true;
+            }
+            bodyBytes += chunk.size();
+            if (!chunk.isEmpty()) {
+                if (request.onChunk)
+                    request.onChunk(chunk);
+                else
+                    response.body += chunk;
+            }
+            return response.truncated;
+        };
 
         auto headArrived = [&] {
             if (phase == Phase::readingBody)
@@ -245,7 +272,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             // Qt's network thread queues the whole body in memory when the consumer is slower than the
             // socket. Qt 6.4 passes the limit on only when it changes after the request started, so it is
             // set here rather than at creation.
-            if (request.onChunk)
+            if (request.maxBodyBytes > 0)
+                reply->setReadBufferSize(std::min(request.maxBodyBytes, streamReadBufferBytes));
+            else if (request.onChunk)
                 reply->setReadBufferSize(streamReadBufferBytes);
             phase = Phase::readingBody;
             attempt.sent = true;
@@ -271,26 +300,25 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, headArrived);
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
             headArrived();
+            if (response.truncated)
+                return;
             arm(impl->options.idleTimeoutMs);
-            const QByteArray chunk = reply->readAll();
-            if (request.onChunk)
-                request.onChunk(chunk);
-            else
-                response.body += chunk;
+            if (takeBody(reply->readAll())) {
+                limit->stop();
+                // Queued for the reason abortAll() gives.
+                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            }
         });
 
         if (!reply->isFinished())
             co_await qCoro(reply, &QNetworkReply::finished);
         limit->stop();
+        if (overall)
+            overall->stop();
         impl->inFlight.removeAll(reply);
 
-        const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-        if (!rest.isEmpty()) {
-            if (request.onChunk)
-                request.onChunk(rest);
-            else
-                response.body += rest;
-        }
+        if (!response.truncated && reply->isOpen())
+            takeBody(reply->readAll());
         const auto error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QString errorText = reply->errorString();
@@ -304,6 +332,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             throw HttpError(HttpError::Kind::timeout, u"time limit reached"_s);
         if (impl->closed)
             throw HttpError(HttpError::Kind::closed, u"client closed"_s);
+        // Aborted by the byte bound: what arrived up to it is the response.
+        if (response.truncated && status.isValid())
+            co_return response;
         if (status.isValid() && isStatusError(error))
             co_return response;
         if (round == 0 && mayFallBack && !attempt.sent && isProxyUnreachable(error))

@@ -47,6 +47,11 @@ struct HttpRequest
     // response head arrives. 0 = no limit.
     int openTimeoutMs = 0;
     int responseTimeoutMs = 0;
+    // Bound on the whole request, body included, however steadily the body keeps arriving. 0 = no limit.
+    int totalTimeoutMs = 0;
+    // Most body bytes read; the rest is not waited for, and the response comes back cut (`truncated`).
+    // 0 = no limit.
+    qint64 maxBodyBytes = 0;
     // Called once with the status when the response head arrives (before any chunk).
     std::function<void(int status)> onHead;
     // The same moment with the whole head (status and headers, no body), for callers that need a header
@@ -60,7 +65,8 @@ struct HttpResponse
 {
     int status = 0;
     HttpHeaders headers;
-    QByteArray body; // empty when the request streamed it
+    QByteArray body;        // empty when the request streamed it
+    bool truncated = false; // the body reached the request's maxBodyBytes and the rest was dropped
 
     [[nodiscard]] QByteArray header(const QByteArray& name) const;
 };

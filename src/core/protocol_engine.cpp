@@ -1,6 +1,8 @@
 // Lines, bridge and rules into the core's configuration document.
 #include "core/protocol_engine.h"
 
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 
 #include "core/routing_rules_engine.h"
@@ -23,7 +25,52 @@ const VpnLine& findLine(const QList<const VpnLine*>& enabled, const QString& id)
     return *enabled.front();
 }
 
+const char* const sharedInboundTag = "mixed-in";
+const char* const probeInboundTag = "probe-in";
+
+// The tunnel's own probes enter here, on loopback only, whatever the sharing setting.
+ordered_json probeInbound(int port)
+{
+    return ordered_json{
+        {"type", "mixed"},
+        {"tag", probeInboundTag},
+        {"listen", "127.0.0.1"},
+        {"listen_port", port},
+    };
+}
+
+// Rules that hold whatever the user's rules say, in front of them: probes always cross the tunnel, and
+// devices sharing the port never reach this machine itself.
+void prependFixedRules(ordered_json& route, const SingBoxConfigInputs& inputs, const QString& proxyTag)
+{
+    ordered_json fixed = ordered_json::array();
+    if (inputs.probePort > 0)
+        fixed.push_back(RoutingRulesEngine::probeRule(QLatin1String(probeInboundTag), proxyTag));
+    if (inputs.bridge.lanShare) {
+        const QStringList own =
+            inputs.localAddresses ? *inputs.localAddresses : ProtocolEngine::machineAddresses();
+        fixed.push_back(RoutingRulesEngine::lanGuardRule(QLatin1String(sharedInboundTag), own));
+    }
+    if (fixed.empty())
+        return;
+    ordered_json& rules = route["rules"];
+    for (auto& rule : rules)
+        fixed.push_back(std::move(rule));
+    rules = std::move(fixed);
+}
+
 } // namespace
+
+QStringList ProtocolEngine::machineAddresses()
+{
+    QStringList out;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        const QString text = address.toString().section(u'%', 0, 0);
+        if (!text.isEmpty() && !out.contains(text))
+            out.append(text);
+    }
+    return out;
+}
 
 ordered_json ProtocolEngine::buildSingBoxConfig(const SingBoxConfigInputs& inputs)
 {
@@ -58,14 +105,17 @@ ordered_json ProtocolEngine::buildSingBoxConfig(const SingBoxConfigInputs& input
     document["log"] = ordered_json{{"level", "info"}};
     document["inbounds"] = ordered_json::array({ordered_json{
         {"type", "mixed"},
-        {"tag", "mixed-in"},
+        {"tag", sharedInboundTag},
         {"listen", bridge.lanShare ? "0.0.0.0" : "127.0.0.1"},
         {"listen_port", inputs.mixedPort},
     }});
+    if (inputs.probePort > 0)
+        document["inbounds"].push_back(probeInbound(inputs.probePort));
     document["outbounds"] = std::move(outbounds);
     document["route"] = RoutingRulesEngine::compileSingBoxRoute(inputs.autoDetectInterface,
                                                                 inputs.customRules, inputs.finalAction,
                                                                 proxyTag, inputs.groups, inputs.routeMode);
+    prependFixedRules(document["route"], inputs, proxyTag);
     if (inputs.controllerPort > 0) {
         ordered_json clashApi{{"external_controller", "127.0.0.1:" + std::to_string(inputs.controllerPort)}};
         // Without a secret any local process, and any web page, could drive the controller.

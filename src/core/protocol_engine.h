@@ -3,6 +3,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 #include "core/engine_errors.h"
 #include "models/bridge_settings.h"
@@ -30,6 +33,11 @@ struct SingBoxConfigInputs
     // Bearer secret of the statistics controller; empty writes none. Callers pass a fresh random one per
     // start.
     QString controllerSecret;
+    // Loopback port of the inbound the tunnel's own probes use; 0 or less leaves it out.
+    int probePort = 0;
+    // This machine's own addresses, which devices sharing the port must not reach; none: read from the
+    // network interfaces when the document is built.
+    std::optional<QStringList> localAddresses;
 };
 
 class ProtocolEngine
@@ -55,6 +63,9 @@ public:
     static ordered_json buildSingBoxConfig(const SingBoxConfigInputs& inputs);
     // The same document as text, two-space indented: what is written for the core.
     static QString buildSingBoxConfigJson(const SingBoxConfigInputs& inputs);
+
+    // Every address of this machine's network interfaces, scope suffixes removed.
+    static QStringList machineAddresses();
 
     // A fresh random bearer secret for the statistics controller (32 hexadecimal digits, 128 bits from
     // the system's generator). One per start of the core.

@@ -241,6 +241,44 @@ ordered_json RoutingRulesEngine::compileSingBoxRoute(bool autoDetectInterface,
     return route;
 }
 
+ordered_json RoutingRulesEngine::probeRule(const QString& probeInboundTag, const QString& proxyTag)
+{
+    return ordered_json{{"inbound", oneText(probeInboundTag)}, {"outbound", utf8(proxyTag)}};
+}
+
+ordered_json RoutingRulesEngine::lanGuardRule(const QString& sharedInboundTag,
+                                              const QStringList& localAddresses)
+{
+    // Mapped forms too: a dual-stack listener may see an IPv4 peer as ::ffff:a.b.c.d.
+    ordered_json loopbackSources = ordered_json::array({"127.0.0.0/8", "::1/128", "::ffff:127.0.0.0/104"});
+    ordered_json ownDestinations =
+        ordered_json::array({"127.0.0.0/8", "::1/128", "::ffff:127.0.0.0/104", "0.0.0.0/32", "::/128"});
+    for (const QString& address : localAddresses) {
+        const QString bare = address.section(u'%', 0, 0).trimmed();
+        if (bare.isEmpty())
+            continue;
+        const bool v6 = bare.contains(u':');
+        ownDestinations.push_back(utf8(bare + (v6 ? QStringLiteral("/128") : QStringLiteral("/32"))));
+        if (!v6)
+            ownDestinations.push_back(utf8(QStringLiteral("::ffff:") + bare + QStringLiteral("/128")));
+    }
+    ordered_json fromAnotherDevice = matchOf("source_ip_cidr", std::move(loopbackSources));
+    fromAnotherDevice["invert"] = true;
+    ordered_json towardThisMachine{
+        {"type", "logical"},
+        {"mode", "or"},
+        {"rules", ordered_json::array({matchOf("ip_cidr", std::move(ownDestinations)),
+                                       matchOf("domain_suffix", oneText(QStringLiteral("localhost")))})},
+    };
+    return ordered_json{
+        {"type", "logical"},
+        {"mode", "and"},
+        {"rules", ordered_json::array({matchOf("inbound", oneText(sharedInboundTag)),
+                                       std::move(fromAnotherDevice), std::move(towardThisMachine)})},
+        {"action", "reject"},
+    };
+}
+
 RouteTestResult RoutingRulesEngine::evaluateTarget(const QList<CustomRuleItem>& customRules,
                                                    const QString& finalAction,
                                                    const QList<RuleGroupConfig>& groups,

@@ -36,6 +36,14 @@ public:
                                             const QString& finalAction, const QString& proxyTag,
                                             const QList<RuleGroupConfig>& groups, const QString& routeMode);
 
+    // Sends everything arriving on the probe inbound to the proxy outbound; it goes before every other
+    // rule, so no rule of the user's can route a probe around the tunnel.
+    static ordered_json probeRule(const QString& probeInboundTag, const QString& proxyTag);
+    // Refuses connections that arrive on the shared inbound from another device (a source other than
+    // loopback) and aim at loopback, an unspecified address, a "localhost" name or one of this machine's
+    // own addresses. Goes before the user's rules; connections from loopback are not touched.
+    static ordered_json lanGuardRule(const QString& sharedInboundTag, const QStringList& localAddresses);
+
     // A preview with simplified matching: custom rules in list order, a three-octet prefix test for address
     // rules, no port rules and no group address ranges. Never fails.
     static RouteTestResult evaluateTarget(const QList<CustomRuleItem>& customRules,

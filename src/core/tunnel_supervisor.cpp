@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -26,10 +28,13 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
+#endif
+#ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -54,6 +59,8 @@ Q_LOGGING_CATEGORY(lcTunnel, "tarnvale.tunnel")
 namespace {
 
 constexpr int recentLineCount = 12;
+const QString runFolderPrefix = u"tarnvale_rt_"_s;
+const QString runLockName = u"owner.lock"_s;
 constexpr int processStartLimitMs = 5000;
 
 const QString sampleTemplateMessage =
@@ -69,6 +76,43 @@ QString lastLine(const QString& text)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
     return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+// Why a running core ended, in a few words: its fatal line when it wrote one (its other lines are
+// ordinary traffic logs), else how the process ended.
+QString exitReasonOf(const QProcess& process, const QStringList& recent)
+{
+    for (auto it = recent.crbegin(); it != recent.crend(); ++it) {
+        if (it->contains(QLatin1String("FATAL")) || it->startsWith(QLatin1String("panic")))
+            return *it;
+    }
+    if (process.exitStatus() == QProcess::CrashExit || process.error() == QProcess::Crashed)
+        return u"进程被强制终止"_s;
+    return u"退出码 %1"_s.arg(process.exitCode());
+}
+
+// True only when the process that took the lock has certainly ended. The pid alone decides: the lock
+// file's program name need not match the running program's file name, and a reused pid keeps a folder
+// (the safe way to be wrong).
+bool lockOwnerGone(const QString& lockPath)
+{
+    QLockFile lock(lockPath);
+#ifdef Q_OS_UNIX
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+#else
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return false;
+    lock.unlock();
+    return true;
+#endif
 }
 
 bool isPath(const QString& candidate)
@@ -202,7 +246,42 @@ TunnelSupervisor::~TunnelSupervisor()
         process->kill();
         process->waitForFinished(m_seams.timings.stopGraceMs);
     }
-    m_runDir.reset();
+    removeRunDir();
+}
+
+void TunnelSupervisor::removeRunDir()
+{
+    // Unlocked first: the lock file goes with the lock, then the folder with the rest.
+    m_runLock.reset();
+    m_runDir.reset(); // removes the folder and its files; failures are of no consequence here
+}
+
+int TunnelSupervisor::removeStaleRunFolders(const QString& tempFolder)
+{
+    const QDir temp(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder);
+    int removed = 0;
+    const QFileInfoList entries =
+        temp.entryInfoList({runFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        // Only real folders of this user: a shared temp folder may hold anything under that name.
+        if (entry.isSymLink() || !entry.isDir())
+            continue;
+#ifdef Q_OS_UNIX
+        if (entry.ownerId() != ::getuid())
+            continue;
+#endif
+        const QString lockPath = entry.absoluteFilePath() + u'/' + runLockName;
+        // A folder without a lock may be one whose client is about to take it: it is left alone.
+        if (!QFileInfo::exists(lockPath))
+            continue;
+        if (!lockOwnerGone(lockPath))
+            continue;
+        if (QDir(entry.absoluteFilePath()).removeRecursively())
+            ++removed;
+        else
+            qCWarning(lcTunnel) << "could not remove a stale run folder" << entry.fileName();
+    }
+    return removed;
 }
 
 QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig, bool isOvpn, QString host,
@@ -212,6 +291,8 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
     co_await recoverSystemProxy();
     co_await stopProcessesOnly();
     m_stopping = false;
+    m_coreExitReason.clear();
+    removeStaleRunFolders();
 
     const DeploymentSettings& deployment = DeploymentSettings::current();
     if (isOvpn && ((!deployment.sampleTemplateHost.isEmpty() && host == deployment.sampleTemplateHost) ||
@@ -255,8 +336,11 @@ void TunnelSupervisor::attachCoreHandlers(QProcess* process, std::shared_ptr<Cor
             return;
         run->take(process->readAllStandardError(), true);
         run->exited = true;
-        if (!m_stopping && m_coreProcess == process && onCoreExit)
-            onCoreExit();
+        if (!m_stopping && m_coreProcess == process) {
+            m_coreExitReason = exitReasonOf(*process, run->recent);
+            if (onCoreExit)
+                onCoreExit();
+        }
     };
     QObject::connect(process, &QProcess::finished, this, exited);
     QObject::connect(process, &QProcess::errorOccurred, this, [process, exited](QProcess::ProcessError e) {
@@ -275,14 +359,23 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     int controllerPort = allocatePort(0);
     for (int tries = 0; controllerPort == mixedPort && tries < 8; ++tries)
         controllerPort = allocatePort(0);
+    int probePort = allocatePort(0);
+    for (int tries = 0; (probePort == mixedPort || probePort == controllerPort) && tries < 8; ++tries)
+        probePort = allocatePort(0);
     const QString secret = randomSecret();
 
-    const QString configText = buildConfig(mixedPort, controllerPort, secret);
+    const QString configText = buildConfig(mixedPort, controllerPort, secret, probePort);
 
-    auto runDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tarnvale_rt_XXXXXX"_s);
+    auto runDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + runFolderPrefix + u"XXXXXX"_s);
     if (!runDir->isValid())
         throw std::runtime_error(runDir->errorString().toStdString());
+    auto runLock = std::make_unique<QLockFile>(runDir->filePath(runLockName));
+    runLock->setStaleLockTime(0);
+    if (!runLock->tryLock(0))
+        throw std::runtime_error(
+            u"%1: cannot take the run folder's lock"_s.arg(runDir->path()).toStdString());
     m_runDir = std::move(runDir);
+    m_runLock = std::move(runLock);
     const QString configPath = m_runDir->path() + u"/singbox.json"_s;
     writePrivateFile(configPath, configText.toUtf8());
 
@@ -338,11 +431,14 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     if (!co_await qCoro(process).waitForStarted(processStartLimitMs))
         throw std::runtime_error(process->errorString().toStdString());
 
-    const bool up = co_await waitForLocalPort(mixedPort, run.get(), process);
+    // The probe inbound may open a moment after the mixed one.
+    const bool up = co_await waitForLocalPort(mixedPort, run.get(), process) &&
+                    co_await waitForLocalPort(probePort, run.get(), process);
     if (up && !run->exited) {
-        const ProxyVerification verification = co_await verifyProxyTunnel(mixedPort);
+        const ProxyVerification verification = co_await verifyProxyTunnel(probePort);
         if (verification.ok) {
             m_activePort = mixedPort;
+            m_probePort = probePort;
             co_await applyDesktopSystemProxy(mixedPort);
             startClashTrafficStream(controllerPort, secret, std::move(onTraffic));
             co_return TunnelStartResult{
@@ -366,6 +462,7 @@ QCoro::Task<> TunnelSupervisor::stop()
     co_await restoreDesktopSystemProxy();
     co_await stopProcessesOnly();
     m_activePort = 0;
+    m_probePort = 0;
 }
 
 QCoro::Task<> TunnelSupervisor::stopProcessesOnly()
@@ -387,7 +484,7 @@ QCoro::Task<> TunnelSupervisor::stopProcessesOnly()
             openVpn->terminate();
         disposeOf(openVpn);
     }
-    m_runDir.reset(); // removes the folder and its files; failures are of no consequence here
+    removeRunDir();
 }
 
 std::optional<QString> TunnelSupervisor::locateSingBox() const

@@ -16,6 +16,7 @@
 
 #include "models/tunnel_types.h"
 
+class QLockFile;
 class QProcess;
 class QTemporaryDir;
 
@@ -52,6 +53,7 @@ struct TunnelTimings
     int probeIdleMs = 2000;     // probe client: longest silence while the body arrives
     int probeOpenMs = 6000;     // one probe: opening the request
     int probeResponseMs = 6000; // one probe: waiting for the response head
+    int probeTotalMs = 14000;   // one probe from start to its last body byte, however steady the body
     int latencyConnectMs = 2200;
     int aliveConnectMs = 220;
 };
@@ -86,11 +88,12 @@ class TunnelSupervisor : public QObject
     Q_OBJECT
 
 public:
-    // Returns the core configuration text for the two chosen loopback ports and the per-start secret of
-    // the core's statistics API. May throw (for instance when no line can be used): start then ends with
-    // that error.
+    // Returns the core configuration text for the chosen loopback ports and the per-start secret of the
+    // core's statistics API. The probe port is the loopback inbound the supervisor's own probes use; its
+    // traffic must always go out through the proxy outbound, whatever the user's rules say. May throw
+    // (for instance when no line can be used): start then ends with that error.
     using ConfigBuilder =
-        std::function<QString(int mixedPort, int controllerPort, const QString& clashSecret)>;
+        std::function<QString(int mixedPort, int controllerPort, const QString& clashSecret, int probePort)>;
     using TrafficCallback = std::function<void(qint64 down, qint64 up)>; // bytes per second
     using CoreExitCallback = std::function<void()>;
 
@@ -139,6 +142,13 @@ public:
 
     // Local proxy port of the verified tunnel; 0 when there is none.
     [[nodiscard]] int activePort() const { return m_activePort; }
+    // The probe inbound of the verified tunnel (what verifyProxyTunnel is given); 0 when there is none.
+    [[nodiscard]] int probePort() const { return m_probePort; }
+    // Why the core ended on its own (its fatal line, else how the process ended); "" while it runs.
+    [[nodiscard]] QString coreExitReason() const { return m_coreExitReason; }
+    // Removes the run folders of this user's clients that ended without cleaning up (their lock is no
+    // longer held by a live process); folders of running clients stay. Returns how many were removed.
+    static int removeStaleRunFolders(const QString& tempFolder = {});
     [[nodiscard]] bool proxyApplied() const;
     // The run folder of the current start ("" when none); its files hold credentials.
     [[nodiscard]] QString runDir() const;
@@ -149,6 +159,7 @@ signals:
 
 private:
     QCoro::Task<> stopProcessesOnly();
+    void removeRunDir();
     struct CoreRun;
     void attachCoreHandlers(QProcess* process, std::shared_ptr<CoreRun> run, CoreExitCallback onCoreExit);
     // Steps of start() from the port choice on; any exception leaves cleaning up to start().
@@ -184,11 +195,15 @@ private:
     QPointer<QProcess> m_coreProcess;
     QPointer<QProcess> m_ovpnProcess;
     std::unique_ptr<QTemporaryDir> m_runDir;
+    // Held while the run folder exists: how a later client tells a live folder from one left behind.
+    std::unique_ptr<QLockFile> m_runLock;
     std::shared_ptr<HttpClient> m_trafficClient;
     bool m_stopping = false;
     enum class Recovery { pending, running, done };
     Recovery m_recovery = Recovery::pending;
     int m_activePort = 0;
+    int m_probePort = 0;
+    QString m_coreExitReason;
 };
 
 } // namespace tarnvale

@@ -15,8 +15,19 @@ using namespace Qt::StringLiterals;
 
 namespace tarnvale {
 
+namespace {
+
+// A connectivity check answers with an empty body; a few kilobytes are plenty to tell an answer came,
+// and nothing a probe host sends can make the client read more.
+constexpr qint64 probeBodyLimitBytes = 4 * 1024;
+
+} // namespace
+
 QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
 {
+    // The client reads an unusable proxy rule as a direct connection: a probe must never go around.
+    if (port < 1 || port > 65535)
+        co_return ProxyVerification{u"本地代理端口无效"_s, 0, false};
     const TunnelTimings& timings = m_seams.timings;
     const DeploymentSettings& deployment = DeploymentSettings::current();
     const QStringList probes{deployment.probeHttpsUrl, deployment.probeHttpUrl};
@@ -32,6 +43,8 @@ QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
             request.url = QUrl(probe);
             request.openTimeoutMs = timings.probeOpenMs;
             request.responseTimeoutMs = timings.probeResponseMs;
+            request.totalTimeoutMs = timings.probeTotalMs;
+            request.maxBodyBytes = probeBodyLimitBytes;
             const HttpResponse response = co_await client.send(std::move(request));
             const qint64 elapsed = stopwatch.elapsed();
             client.close();

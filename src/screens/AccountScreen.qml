@@ -40,8 +40,8 @@ Item {
     ]
 
     function syncQuota() {
-        controller.trySyncFromServerQml(user.email).then(() => {
-            screen.showToast("已同步最新账户与分流策略");
+        controller.trySyncFromServerQml(user.email).then(failure => {
+            screen.showToast(failure ? failure : "已同步最新账户与分流策略");
         });
     }
 

@@ -169,7 +169,7 @@ FocusScope {
         showToast(next ? "已开启两步桥接加速" : "已改为单线直连");
     }
     function startPairing() {
-        controller.startTvPairingQml().then(() => screen.showToast("已生成最新 6 位手机配对码"));
+        controller.startTvPairingQml().then(failure => screen.showToast(failure ? failure : "已生成最新 6 位手机配对码"));
     }
     function runUpdate() {
         const task = updateKnown ? controller.performSelfUpdateQml() : controller.checkForUpdateQml(true);

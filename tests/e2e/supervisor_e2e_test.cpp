@@ -176,8 +176,9 @@ private slots:
         const int hitsBefore = m_web->hits;
         auto startOnce = [&] {
             return syncWait(supervisor.start(
-                [line](int mixedPort, int controllerPort, const QString& secret) {
+                [line](int mixedPort, int controllerPort, const QString& secret, int probePort) {
                     SingBoxConfigInputs inputs;
+                    inputs.probePort = probePort;
                     inputs.lines = {line};
                     inputs.activeLineId = line.id;
                     inputs.mixedPort = mixedPort;

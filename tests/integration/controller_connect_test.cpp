@@ -15,8 +15,8 @@
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 #include "test_doubles.h"
 #include "test_servers.h"
 
@@ -431,17 +431,26 @@ private slots:
         QCOMPARE(c->healCount(), 1);
         QCOMPARE(log.count(coreExitMessage), 1);
 
+        // Without keep-alive a dead core takes the tunnel down: nothing keeps claiming to be connected.
         c->setKeepAliveEnabled(false);
         QVERIFY(!c->watchdogTimer());
+        const int restoresBefore = m_proxy->restores;
+        QVERIFY(m_proxy->applied());
         const qint64 pid = runPids().last();
         ::kill(pid_t(pid), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 3000);
-        // Nothing to wait for: give a restart, if one were (wrongly) scheduled, ample time to show.
-        QTest::qWait(fastTimings().coreRestartDelayMs * 10);
+        QTRY_COMPARE_WITH_TIMEOUT(c->state(), TunnelState::disconnected, 5000);
+        QCOMPARE(c->lastMessage(),
+                 QStringLiteral("核心进程异常退出（进程被强制终止），已断开连接，系统网络已恢复"));
+        QVERIFY(!c->stayConnected());
+        QVERIFY(!m_proxy->applied());
+        QCOMPARE(m_proxy->restores, restoresBefore + 1);
+        QCOMPARE(c->traySummary(), QStringLiteral("Tarnvale v1.4.0 · 未连接（点击可一键开启）"));
+        QVERIFY(!c->clockTimer());
+        QCOMPARE(c->connectedSeconds(), 0);
+        QCOMPARE(runFolders(), QStringList());
         QCOMPARE(runPids().size(), 2);
         QCOMPARE(c->healCount(), 1);
         QVERIFY(!c->connectInFlight());
-        QCoro::waitFor(c->disconnect());
     }
 
     void disconnectCancelsAPendingCoreRestart()

@@ -339,10 +339,12 @@ private slots:
         seams.systemProxy = regBackend();
         auto supervisor = std::make_unique<TunnelSupervisor>(seams);
         const TunnelStartResult started = syncWait(supervisor->start(
-            [](int mixed, int, const QString&) {
+            [](int mixed, int, const QString&, int probe) {
                 return QStringLiteral(R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1",)"
-                                      R"("listen_port":%1}]})")
-                    .arg(mixed);
+                                      R"("listen_port":%1},{"type":"mixed","tag":"probe-in",)"
+                                      R"("listen":"127.0.0.1","listen_port":%2}]})")
+                    .arg(mixed)
+                    .arg(probe);
             },
             false, QStringLiteral("127.0.0.1"), {}, {}, {}, 0));
         QVERIFY2(started.ok, qPrintable(started.message));

@@ -35,15 +35,17 @@ using namespace tarnvale;
 namespace {
 
 // A minimal core configuration of the shape the fake reads.
-QString configFor(int mixedPort, int controllerPort, const QString& secret)
+QString configFor(int mixedPort, int controllerPort, const QString& secret, int probePort)
 {
     return QStringLiteral(
-               R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":%1}],)"
+               R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":%1},)"
+               R"({"type":"mixed","tag":"probe-in","listen":"127.0.0.1","listen_port":%4}],)"
                R"("outbounds":[{"type":"direct","tag":"direct"}],)"
                R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:%2","secret":"%3"}}})")
         .arg(mixedPort)
         .arg(controllerPort)
-        .arg(secret);
+        .arg(secret)
+        .arg(probePort);
 }
 
 bool processAlive(qint64 pid)
@@ -94,10 +96,10 @@ private:
                                      QString* secretSeen = nullptr)
     {
         return syncWait(supervisor.start(
-            [secretSeen](int mixed, int controller, const QString& secret) {
+            [secretSeen](int mixed, int controller, const QString& secret, int probe) {
                 if (secretSeen)
                     *secretSeen = secret;
-                return configFor(mixed, controller, secret);
+                return configFor(mixed, controller, secret, probe);
             },
             false, QStringLiteral("127.0.0.1"), std::move(onTraffic), std::move(onExit), QString(),
             preferredPort));
@@ -289,9 +291,9 @@ private slots:
         TunnelSupervisor supervisor(seams(withCore));
         bool built = false;
         const TunnelStartResult result = syncWait(supervisor.start(
-            [&](int m, int c, const QString& s) {
+            [&](int m, int c, const QString& s, int p) {
                 built = true;
-                return configFor(m, c, s);
+                return configFor(m, c, s, p);
             },
             ovpn, host, {}, {}, profile, 0));
         QCOMPARE(result.message, message);
@@ -304,10 +306,10 @@ private slots:
     void openVpnLineWithoutOpenVpnStillStartsCore()
     {
         TunnelSupervisor supervisor(seams());
-        const TunnelStartResult result =
-            syncWait(supervisor.start([](int m, int c, const QString& s) { return configFor(m, c, s); }, true,
-                                      QStringLiteral("vpn.real.example"), {}, {},
-                                      QStringLiteral("client\nremote vpn.real.example 1194\n"), 0));
+        const TunnelStartResult result = syncWait(
+            supervisor.start([](int m, int c, const QString& s, int p) { return configFor(m, c, s, p); },
+                             true, QStringLiteral("vpn.real.example"), {}, {},
+                             QStringLiteral("client\nremote vpn.real.example 1194\n"), 0));
         QVERIFY2(result.ok, qPrintable(result.message));
         QFile profile(supervisor.runDir() + QStringLiteral("/profile.ovpn"));
         QVERIFY(profile.open(QIODevice::ReadOnly));
@@ -333,7 +335,7 @@ private slots:
         bool threw = false;
         try {
             syncWait(supervisor.start(
-                [](int, int, const QString&) -> QString { throw std::runtime_error("暂无可用线路"); }, false,
+                [](int, int, const QString&, int) -> QString { throw std::runtime_error("暂无可用线路"); }, false,
                 QStringLiteral("h"), {}, {}, QString(), 0));
         } catch (const std::runtime_error& e) {
             threw = QString::fromUtf8(e.what()) == QStringLiteral("暂无可用线路");

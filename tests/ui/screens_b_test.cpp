@@ -22,8 +22,8 @@
 #include "core/tunnel_supervisor.h"
 #include "dev_server.h"
 #include "main/app_module.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 
@@ -101,15 +101,26 @@ public:
         DeploymentSettings::setCurrent(saved);
     }
 
-    // The backend's next answers to "/api/tv/pair/start" are this object.
-    Q_INVOKABLE void setPairStartReply(const QVariantMap& body)
+    void setReply(const QString& path, const QVariantMap& body)
     {
         devserver::Fault fault;
         fault.mode = devserver::FaultMode::Body;
         fault.status = 200;
         fault.hasBody = true;
         fault.body = QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
-        m_backend->setFault(QStringLiteral("/api/tv/pair/start"), fault);
+        m_backend->setFault(path, fault);
+    }
+
+    // The backend's next answers to "/api/tv/pair/start" are this object.
+    Q_INVOKABLE void setPairStartReply(const QVariantMap& body)
+    {
+        setReply(QStringLiteral("/api/tv/pair/start"), body);
+    }
+
+    // The backend's next answers to "/api/client/bootstrap" are this object.
+    Q_INVOKABLE void setBootstrapReply(const QVariantMap& body)
+    {
+        setReply(QStringLiteral("/api/client/bootstrap"), body);
     }
 
     // Changes fields of the demo account as the backend reports it ("usedGb", "quotaGb", ...).

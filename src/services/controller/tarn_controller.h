@@ -211,6 +211,7 @@ public:
     };
     QCoro::Task<> trySyncFromServer(SignIn credentials = {});
     // The account screen's sync: signs in with this e-mail and the default password, then bootstraps.
+    // Resolves to an empty text when both were done, else the failure text to show.
     Q_INVOKABLE QCoro::QmlTask trySyncFromServerQml(const QString& email);
     // None on success, else the message to show.
     QCoro::Task<std::optional<QString>> login(QString email, QString password, QString backendAddress);
@@ -223,9 +224,12 @@ public:
     void addTrafficBytes(qint64 download, qint64 upload);
     // Drops the device from the local list only; the backend is not told.
     Q_INVOKABLE void removeDevice(const QString& id);
-    QCoro::Task<> startTvPairing();
+    // True when the backend registered the code; false when only a local code could be shown.
+    QCoro::Task<bool> startTvPairing();
+    // Resolves to an empty text when the backend registered the code, else the failure text to show.
     Q_INVOKABLE QCoro::QmlTask startTvPairingQml();
-    QCoro::Task<> fetchBootstrapWithToken();
+    // True when a bootstrap was fetched and applied in full.
+    QCoro::Task<bool> fetchBootstrapWithToken();
     // Applies a decoded bootstrap object step by step. Returns true when every step was applied and the
     // change notified; false when "ok" is not true or a step failed (earlier steps then stay applied).
     bool applyBootstrapPayload(const ordered_json& payload);
@@ -397,6 +401,8 @@ private:
     // ----- keep-alive members -----
     void startKeepAliveWatchdog();
     QCoro::Task<> patrolPass();
+    // A core that ended on its own with keep-alive off: down as by disconnect(), with the reason shown.
+    QCoro::Task<> endAfterCoreExit();
 
     // ----- backend client members -----
     struct BackendAnswer
@@ -409,8 +415,9 @@ private:
     QCoro::Task<BackendAnswer> backendCall(QByteArray method, QString pathAndQuery,
                                            std::optional<ordered_json> body, bool withToken,
                                            int connectTimeoutMs);
-    // The sign-in of trySyncFromServer: none when accepted, else the failure text.
-    QCoro::Task<std::optional<QString>> signIn(QString email, QString password);
+    // The sign-in of trySyncFromServer: none when accepted, else the failure text. `bootstrapped`, when
+    // given, tells whether the bootstrap after an accepted sign-in was applied in full.
+    QCoro::Task<std::optional<QString>> signIn(QString email, QString password, bool* bootstrapped = nullptr);
     QCoro::Task<> pollTvPairOnce();
     void cancelPairPolling();
     [[nodiscard]] std::unique_ptr<HttpClient> directHttpClient(int timeoutMs = 1800) const;

@@ -228,7 +228,8 @@ QCoro::Task<TarnController::BackendAnswer> TarnController::backendCall(QByteArra
 
 // ----- sign-in -----
 
-QCoro::Task<std::optional<QString>> TarnController::signIn(QString email, QString password)
+QCoro::Task<std::optional<QString>> TarnController::signIn(QString email, QString password,
+                                                           bool* bootstrapped)
 {
     const std::weak_ptr<int> alive = m_backendLife;
     ordered_json answer;
@@ -253,11 +254,14 @@ QCoro::Task<std::optional<QString>> TarnController::signIn(QString email, QStrin
     }
 
     m_token = json_coerce::text(answer, "token");
+    bool applied = false;
     try {
-        co_await fetchBootstrapWithToken();
+        applied = co_await fetchBootstrapWithToken();
     } catch (const std::exception& e) {
         qCDebug(lcBackend) << "bootstrap after sign-in not applied:" << e.what();
     }
+    if (bootstrapped)
+        *bootstrapped = applied;
     co_return std::nullopt;
 }
 
@@ -303,16 +307,16 @@ QCoro::QmlTask TarnController::loginQml(const QString& email, const QString& pas
 
 // ----- bootstrap -----
 
-QCoro::Task<> TarnController::fetchBootstrapWithToken()
+QCoro::Task<bool> TarnController::fetchBootstrapWithToken()
 {
     if (m_token.isEmpty())
-        co_return;
+        co_return false;
     const std::weak_ptr<int> alive = m_backendLife;
     const BackendAnswer reply = co_await backendCall(
         "GET", QStringLiteral("/api/client/bootstrap?mode=") + m_routeMode, std::nullopt, true, 1800);
     if (alive.expired())
-        co_return;
-    applyBootstrapPayload(decodeObject(reply.body));
+        co_return false;
+    co_return applyBootstrapPayload(decodeObject(reply.body));
 }
 
 bool TarnController::applyBootstrapPayload(const ordered_json& payload)
@@ -436,7 +440,7 @@ void TarnController::cancelPairPolling()
     m_pairPollTimer.release()->deleteLater();
 }
 
-QCoro::Task<> TarnController::startTvPairing()
+QCoro::Task<bool> TarnController::startTvPairing()
 {
     const std::weak_ptr<int> alive = m_backendLife;
     cancelPairPolling();
@@ -446,32 +450,53 @@ QCoro::Task<> TarnController::startTvPairing()
         const BackendAnswer reply =
             co_await backendCall("POST", QStringLiteral("/api/tv/pair/start"), std::move(body), false, 1800);
         if (alive.expired())
-            co_return;
+            co_return false;
         const ordered_json answer = decodeObject(reply.body);
         if (isTrue(answer, "ok")) {
             m_pairCode = json_coerce::text(answer, "code");
             notify();
             replaceTimer(m_pairPollTimer, this, m_timings.pairPollMs, false, [this] { pollTvPairOnce(); });
-            co_return;
+            co_return true;
         }
     } catch (const std::exception& e) {
         qCDebug(lcBackend) << "pairing start failed, showing a local code:" << e.what();
     }
     if (alive.expired())
-        co_return;
+        co_return false;
     // Not registered anywhere: the user sees a code, and no polling starts.
     m_pairCode = localPairCode(QTime::currentTime());
     notify();
+    co_return false;
 }
 
 QCoro::QmlTask TarnController::trySyncFromServerQml(const QString& email)
 {
-    return trySyncFromServer(SignIn{email, std::nullopt});
+    return [](TarnController* self, QString mail) -> QCoro::Task<QString> {
+        const DeploymentSettings& settings = DeploymentSettings::current();
+        const std::weak_ptr<int> alive = self->m_backendLife;
+        bool bootstrapped = false;
+        const std::optional<QString> failure =
+            co_await self->signIn(std::move(mail), settings.defaultSignInPassword, &bootstrapped);
+        if (alive.expired())
+            co_return QString();
+        // The backend's own words arrive as plain text; the screen shows them as such.
+        if (failure)
+            co_return QStringLiteral("同步失败：") + *failure;
+        if (!bootstrapped)
+            co_return QStringLiteral("同步失败：账户与分流策略未能更新");
+        co_return QString();
+    }(this, email);
 }
 
 QCoro::QmlTask TarnController::startTvPairingQml()
 {
-    return startTvPairing();
+    return [](TarnController* self) -> QCoro::Task<QString> {
+        const std::weak_ptr<int> alive = self->m_backendLife;
+        const bool registered = co_await self->startTvPairing();
+        if (alive.expired() || registered)
+            co_return QString();
+        co_return QStringLiteral("配对码未能向后台登记，手机暂时无法用它配对，请检查网络后重试");
+    }(this);
 }
 
 QCoro::Task<> TarnController::pollTvPairOnce()

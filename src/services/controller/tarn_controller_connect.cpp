@@ -118,7 +118,8 @@ QCoro::Task<bool> TarnController::connectInternal()
     const quint64 disconnectsBefore = m_disconnectCount;
     QPointer<TarnController> self(this);
     // Built when the supervisor asks, from the values of that moment.
-    auto buildConfig = [self](int mixedPort, int controllerPort, const QString& clashSecret) -> QString {
+    auto buildConfig = [self](int mixedPort, int controllerPort, const QString& clashSecret,
+                              int probePort) -> QString {
         if (!self)
             throw StateError(QStringLiteral("暂无可用线路"));
         SingBoxConfigInputs inputs;
@@ -130,6 +131,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         inputs.finalAction = self->m_finalAction;
         inputs.lines = self->m_lines;
         inputs.mixedPort = mixedPort;
+        inputs.probePort = probePort;
         inputs.routeMode = self->m_routeMode;
         inputs.groups = self->m_groups;
         inputs.activeLineId = self->m_activeLineId;
@@ -239,6 +241,10 @@ void TarnController::onTraffic(qint64 down, qint64 up)
 
 void TarnController::onCoreExit()
 {
+    if (m_stayConnected && !m_keepAliveEnabled && !m_connectInFlight) {
+        endAfterCoreExit();
+        return;
+    }
     if (!m_stayConnected || !m_keepAliveEnabled || m_connectInFlight)
         return;
     ++m_healCount;

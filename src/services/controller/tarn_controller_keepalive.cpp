@@ -47,13 +47,41 @@ QCoro::Task<> TarnController::runKeepAlivePatrolOnce()
     m_patrolBusy = false;
 }
 
+QCoro::Task<> TarnController::endAfterCoreExit()
+{
+    // Read before the stop, which forgets it.
+    const QString reason = m_supervisor->coreExitReason();
+    try {
+        // Nothing is left claiming to be up: the proxy goes back, the clock and watchdog stop, the tray and
+        // the screens follow the state.
+        co_await disconnect();
+    } catch (const std::exception& e) {
+        qCWarning(lcKeepAlive) << "taking the tunnel down after the core ended failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcKeepAlive) << "taking the tunnel down after the core ended failed";
+    }
+    m_lastMessage = reason.isEmpty()
+                        ? QStringLiteral("核心进程异常退出，已断开连接，系统网络已恢复")
+                        : QStringLiteral("核心进程异常退出（%1），已断开连接，系统网络已恢复").arg(reason);
+    notify();
+}
+
 QCoro::Task<> TarnController::patrolPass()
 {
     co_await m_supervisor->ensureDesktopSystemProxy();
     if (m_localPort < 1)
         co_return;
 
-    const ProxyVerification probe = co_await m_supervisor->verifyProxyTunnel(m_localPort);
+    // Through the probe inbound, which the core always sends through the tunnel; the mixed port follows
+    // the user's rules and could reach the probe host directly. No probe inbound (no tunnel verified)
+    // counts as a failed probe.
+    const int probePort = m_supervisor->probePort();
+    ProxyVerification probe;
+    // Not a conditional expression around the co_await: GCC 12 destroys its result twice.
+    if (probePort > 0)
+        probe = co_await m_supervisor->verifyProxyTunnel(probePort);
+    else
+        probe.error = QStringLiteral("隧道未建立");
     if (probe.ok) {
         m_failStreak = 0;
         ++m_keepAliveCount;

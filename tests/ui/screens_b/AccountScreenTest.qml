@@ -104,9 +104,19 @@ ScreenTestCase {
     }
 
     function test_syncToastsAfterAttempt() {
+        // No backend answers here: the toast says the sync failed, never that it succeeded.
         const screen = open();
         tap(item(screen, "syncQuota"));
-        tryCompare(test, "lastToast", "已同步最新账户与分流策略", 10000);
+        tryCompare(test, "lastToast", "同步失败：登录失败", 10000);
+    }
+
+    function test_syncWithRefusedBootstrapSaysSo() {
+        // Signed in, but the account and rules did not arrive: not a sync.
+        fixture.resetWithBackend();
+        fixture.setBootstrapReply({ ok: false });
+        const screen = open();
+        tap(item(screen, "syncQuota"));
+        tryCompare(test, "lastToast", "同步失败：账户与分流策略未能更新", 15000);
     }
 
     function test_quotaSmallerThanUsage() {

@@ -194,8 +194,8 @@ ScreenTestCase {
         press(Qt.Key_Down);
         compare(focusedName(screen), "tvPairTile");
         press(Qt.Key_Return);
-        tryCompare(test, "lastToast", "已生成最新 6 位手机配对码", 10000);
-        // No backend answers here, so the code is the local six-digit one.
+        // No backend answers here, so the code is the local six-digit one, which no phone can use.
+        tryCompare(test, "lastToast", "配对码未能向后台登记，手机暂时无法用它配对，请检查网络后重试", 10000);
         const code = fixture.controller.pairCode;
         compare(code.length, 6);
         compare(item(screen, "tvPairCode").text, code.slice(0, 3) + " " + code.slice(3));
@@ -278,6 +278,15 @@ ScreenTestCase {
         const chip = item(screen, "tvPairCode");
         verify(isShown(chip));
         compare(chip.text, row.shown);
+    }
+
+    function test_pairStartRefused() {
+        fixture.resetWithBackend();
+        fixture.setPairStartReply({ ok: false });
+        const screen = open();
+        focusPairingTile(screen);
+        press(Qt.Key_Return);
+        tryCompare(test, "lastToast", "配对码未能向后台登记，手机暂时无法用它配对，请检查网络后重试", 10000);
     }
 
     function test_pairingSignsIn() {
