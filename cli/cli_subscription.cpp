@@ -66,10 +66,12 @@ QCoro::Task<int> run(CliContext& ctx)
             co_return exitBadInput;
         }
     } else {
-        const SubscriptionBook::Outcome outcome =
-            verb == u"add"
-                ? co_await SubscriptionBook::add(data, args.value(QStringLiteral("--name")), target)
-                : co_await SubscriptionBook::refresh(data, target);
+        // Awaited in plain statements: GCC 12 mishandles an awaited value inside a conditional expression.
+        SubscriptionBook::Outcome outcome;
+        if (verb == u"add")
+            outcome = co_await SubscriptionBook::add(data, args.value(QStringLiteral("--name")), target);
+        else
+            outcome = co_await SubscriptionBook::refresh(data, target);
         if (!outcome.error.isEmpty()) {
             // A failed refresh still records its error; the lines stay as they were.
             if (verb == u"refresh")

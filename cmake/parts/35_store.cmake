@@ -8,3 +8,13 @@ target_sources(tarnvale_core PRIVATE
   src/services/controller/tarn_controller_store.cpp
 )
 target_link_libraries(tarnvale_core PUBLIC Qt6Keychain::Qt6Keychain)
+
+# Twice: with no keychain (no session bus), and with one (a private session bus and an unlocked keyring).
+tarn_add_test(user_store_test LABEL integration SOURCES tests/store/user_store_test.cpp
+  ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
+target_compile_definitions(user_store_test PRIVATE TARN_CLI="$<TARGET_FILE:tarnvale-cli>")
+add_dependencies(user_store_test tarnvale-cli)
+add_test(NAME user_store_keychain_test
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/store/with_keyring.sh $<TARGET_FILE:user_store_test>)
+set_tests_properties(user_store_keychain_test PROPERTIES LABELS integration
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_EXPECT_KEYCHAIN=1")

@@ -469,6 +469,7 @@ private:
     std::unique_ptr<QTimer> m_subscriptionTimer;
     std::unique_ptr<QFileSystemWatcher> m_storeWatcher;
     bool m_storeLoading = false;
+    bool m_storeRead = false;
     bool m_storeSaving = false;
     bool m_storeSaveAgain = false;
 

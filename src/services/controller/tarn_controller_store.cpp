@@ -114,6 +114,15 @@ QCoro::Task<> TarnController::loadUserData()
     }
     if (life.expired())
         co_return;
+    if (!m_storeRead) {
+        // Lines the user added before the first read finished are kept beside the stored ones.
+        for (const VpnLine& line : std::as_const(m_lines)) {
+            if (isUserLine(line) && std::none_of(loaded.data.lines.cbegin(), loaded.data.lines.cend(),
+                                                 [&](const VpnLine& l) { return l.id == line.id; }))
+                loaded.data.lines.prepend(line);
+        }
+        m_storeRead = true;
+    }
     applyUserData(loaded.data);
     if (!loaded.message.isEmpty())
         m_lastMessage = loaded.message;
@@ -165,9 +174,12 @@ QCoro::Task<std::optional<QString>> TarnController::runSubscriptionCommand(QStri
         return s ? s->lineIds : QStringList();
     }();
     const auto life = std::weak_ptr<int>(m_backendLife);
-    SubscriptionBook::Outcome outcome =
-        adding ? co_await SubscriptionBook::add(copy, name, url, m_subscriptionLimits)
-               : co_await SubscriptionBook::refresh(copy, name, m_subscriptionLimits);
+    // Awaited in plain statements: GCC 12 mishandles an awaited value inside a conditional expression.
+    SubscriptionBook::Outcome outcome;
+    if (adding)
+        outcome = co_await SubscriptionBook::add(copy, name, url, m_subscriptionLimits);
+    else
+        outcome = co_await SubscriptionBook::refresh(copy, name, m_subscriptionLimits);
     if (life.expired())
         co_return QString();
     if (!outcome.error.isEmpty()) {
@@ -219,25 +231,29 @@ QCoro::Task<std::optional<QString>> TarnController::runSubscriptionCommand(QStri
 
 QCoro::Task<std::optional<QString>> TarnController::addSubscription(QString name, QString url)
 {
-    co_return co_await runSubscriptionCommand(std::move(name), std::move(url), true);
+    const auto outcome = co_await runSubscriptionCommand(std::move(name), std::move(url), true);
+    co_return outcome;
 }
 
 QCoro::Task<std::optional<QString>> TarnController::refreshSubscription(QString name)
 {
-    co_return co_await runSubscriptionCommand(std::move(name), QString(), false);
+    const auto outcome = co_await runSubscriptionCommand(std::move(name), QString(), false);
+    co_return outcome;
 }
 
 QCoro::QmlTask TarnController::addSubscriptionQml(const QString& name, const QString& url)
 {
     return [](TarnController* self, QString n, QString u) -> QCoro::Task<QString> {
-        co_return (co_await self->addSubscription(std::move(n), std::move(u))).value_or(QString());
+        const auto failure = co_await self->addSubscription(std::move(n), std::move(u));
+        co_return failure.value_or(QString());
     }(this, name, url);
 }
 
 QCoro::QmlTask TarnController::refreshSubscriptionQml(const QString& name)
 {
     return [](TarnController* self, QString n) -> QCoro::Task<QString> {
-        co_return (co_await self->refreshSubscription(std::move(n))).value_or(QString());
+        const auto failure = co_await self->refreshSubscription(std::move(n));
+        co_return failure.value_or(QString());
     }(this, name);
 }
 

@@ -200,7 +200,8 @@ QCoro::Task<SubscriptionBook::Outcome> SubscriptionBook::add(UserData& data, QSt
 QCoro::Task<SubscriptionBook::Outcome> SubscriptionBook::refresh(UserData& data, QString name,
                                                                  SubscriptionFetchLimits limits)
 {
-    co_return co_await fetchInto(data, name, limits);
+    Outcome outcome = co_await fetchInto(data, name, limits);
+    co_return outcome;
 }
 
 bool SubscriptionBook::remove(UserData& data, const QString& name)
