@@ -65,6 +65,7 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
     DeploymentSettings::initialise(launch.arguments, QCoreApplication::applicationDirPath());
 
     StartupOptions options;
+    options.userStore = std::make_shared<UserStore>();
     options.configure = [&launch](TarnController& controller) {
         if (launch.channel)
             controller.supervisor().setDesktopLink(std::make_shared<DesktopChannelLink>(launch.channel));

@@ -224,6 +224,11 @@ Item {
                     }
                 }
             }
+            SubscriptionsPanel {
+                width: body.width
+                controller: screen.controller
+                showToast: screen.showToast
+            }
             Rectangle { width: body.width; height: 1; color: TarnTokens.divider }
             Item { width: 1; height: 8 }
 

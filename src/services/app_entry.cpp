@@ -22,6 +22,9 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     step("runUi");
     if (runUi)
         runUi(*controller);
+    // After the first screen is set up: its data arrives a moment later and is read in the background.
+    if (options.userStore)
+        controller->useUserStore(options.userStore);
     return controller;
 }
 

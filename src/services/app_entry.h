@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "services/controller/tarn_controller.h"
+#include "services/store/user_store.h"
 
 namespace tarnvale {
 
@@ -17,6 +18,8 @@ struct StartupOptions
     // Runs on the new controller before any of its services starts (the desktop host attaches its channel
     // here, so the first tray state reaches it).
     std::function<void(TarnController&)> configure;
+    // Where the user's own data lives; none keeps it in memory (tests that do not ask for it).
+    std::shared_ptr<UserStore> userStore;
 };
 
 // Creates the controller, starts TV detection without waiting, starts the background services, starts the

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,12 +34,16 @@
 #include "models/tunnel_types.h"
 #include "models/user_account.h"
 #include "models/vpn_line.h"
+#include "services/store/subscription.h"
+#include "services/store/subscription_book.h"
 #include "services/updater/tarn_updater.h"
 
 namespace tarnvale {
 
 class TunnelSupervisor;
 class HttpClient;
+class UserStore;
+struct UserData;
 struct RouteTestResult;
 struct SingBoxConfigInputs;
 namespace detail {
@@ -59,6 +64,8 @@ struct ControllerTimings
     // Bound on a backend answer once the request is sent: until its head and between body chunks. A whole
     // exchange is cut off after its connection limit plus twice this.
     int backendReplyMs = 10000;
+    // How often subscriptions are looked at for an automatic refresh (each has its own interval).
+    int subscriptionCheckMs = 60000;
 };
 
 class TarnController : public QObject
@@ -103,6 +110,8 @@ class TarnController : public QObject
     Q_PROPERTY(tarnvale::VpnLine activeEntryLine READ activeEntryLine NOTIFY changed)
     Q_PROPERTY(QVariant primaryOvpnLine READ primaryOvpnLineVariant NOTIFY changed)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // The user's subscriptions (Subscription values).
+    Q_PROPERTY(QVariantList subscriptions READ subscriptionsVariant NOTIFY changed)
     // The last update found (a TarnUpdateInfo), or null before the first successful check.
     Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)
 
@@ -318,6 +327,26 @@ public:
     // Sets lastMessage and notifies.
     void setLastMessage(const QString& message);
 
+    // ===== The user's stored data and subscriptions (tarn_controller_store.cpp) =====
+    // From now on the user's lines, rules, bridge, subscriptions and choice are read from and written to
+    // this store; a change of its file by another process is read back.
+    void useUserStore(std::shared_ptr<UserStore> store);
+    QCoro::Task<> loadUserData();
+    // What the store holds of the current state.
+    [[nodiscard]] UserData userData() const;
+    // Lines the user brought (imported or from a subscription), as opposed to built-in or backend lines.
+    [[nodiscard]] static bool isUserLine(const VpnLine& line);
+    [[nodiscard]] const QList<Subscription>& subscriptions() const { return m_subscriptions; }
+    // None on success, else the message; a failed refresh keeps the previous lines.
+    QCoro::Task<std::optional<QString>> addSubscription(QString name, QString url);
+    QCoro::Task<std::optional<QString>> refreshSubscription(QString name);
+    Q_INVOKABLE QCoro::QmlTask addSubscriptionQml(const QString& name, const QString& url);
+    Q_INVOKABLE QCoro::QmlTask refreshSubscriptionQml(const QString& name);
+    Q_INVOKABLE void removeSubscription(const QString& name);
+    // 0 minutes: refreshed only when asked.
+    Q_INVOKABLE void setSubscriptionInterval(const QString& name, int minutes);
+    void setSubscriptionFetchLimits(SubscriptionFetchLimits limits) { m_subscriptionLimits = limits; }
+
 signals:
     void changed();
 
@@ -434,6 +463,23 @@ private:
     void setUpdateStage(UpdateStage stage, const QString& message);
     std::optional<TarnUpdateInfo> m_updateInfo;
     UpdateInstaller m_installUpdate;
+
+    // ----- stored data members -----
+    void applyUserData(const UserData& data);
+    QCoro::Task<> saveUserData();
+    QCoro::Task<std::optional<QString>> runSubscriptionCommand(QString name, QString url, bool adding);
+    QCoro::Task<> refreshDueSubscriptions();
+    QVariantList subscriptionsVariant() const;
+    std::shared_ptr<UserStore> m_store;
+    QList<Subscription> m_subscriptions;
+    SubscriptionFetchLimits m_subscriptionLimits;
+    std::unique_ptr<QTimer> m_storeSaveTimer;
+    std::unique_ptr<QTimer> m_subscriptionTimer;
+    std::unique_ptr<QFileSystemWatcher> m_storeWatcher;
+    bool m_storeLoading = false;
+    bool m_storeRead = false;
+    bool m_storeSaving = false;
+    bool m_storeSaveAgain = false;
 
     // ----- desktop channel members -----
     std::function<void(int)> m_exitProcess;

@@ -338,8 +338,15 @@ bool TarnController::applyBootstrapPayload(const ordered_json& payload)
                 if (!line.secret.isEmpty() || line.isOvpn())
                     usable.append(std::move(line));
             }
-            if (!usable.isEmpty())
-                m_lines = std::move(usable);
+            if (!usable.isEmpty()) {
+                // The lines the user brought (imported, subscribed) are the user's, not the backend's.
+                QList<VpnLine> lines;
+                for (const VpnLine& line : std::as_const(m_lines)) {
+                    if (isUserLine(line))
+                        lines.append(line);
+                }
+                m_lines = lines + usable;
+            }
         }
 
         if (const ordered_json* bridge = member(payload, "bridge"); bridge && bridge->is_object())
