@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include "core/engine_errors.h"
+#include "core/link_text.h"
 #include "core/protocol_engine.h"
 
 namespace tarnvale {
@@ -34,36 +35,6 @@ QString stableLineId(const QString& subscriptionName, const VpnLine& line)
                                .toUtf8();
     return QStringLiteral("sub_") +
            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
-}
-
-// Base64 in either alphabet, with or without padding and line breaks; none when it is not base64.
-std::optional<QString> fromBase64(const QByteArray& body)
-{
-    QByteArray compact;
-    compact.reserve(body.size());
-    for (const char c : body) {
-        if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
-            continue;
-        compact.append(c);
-    }
-    auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::Base64Encoding);
-    if (!decoded)
-        decoded = QByteArray::fromBase64Encoding(compact, QByteArray::Base64UrlEncoding);
-    if (!decoded || decoded.decoded.isEmpty())
-        return std::nullopt;
-    return QString::fromUtf8(decoded.decoded);
-}
-
-// The links of a text: one per line; blank lines and comments are not entries.
-QStringList linksOf(const QString& text)
-{
-    QStringList links;
-    for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (!line.isEmpty() && !line.startsWith(u'#'))
-            links.append(line);
-    }
-    return links;
 }
 
 struct JsonEntry
@@ -468,13 +439,12 @@ DecodedSubscription decodeSubscription(const QByteArray& body, const QString& su
         return result;
     }
 
-    QString text = QString::fromUtf8(trimmed);
-    if (!text.contains(QStringLiteral("://"))) {
-        if (const auto decoded = fromBase64(trimmed); decoded && decoded->contains(QStringLiteral("://")))
-            text = *decoded;
+    // The same reading of a text (a link per line, or base64 of that) as a pasted import; comment lines
+    // some providers put first are not links.
+    for (const QString& link : splitLinkText(QString::fromUtf8(trimmed))) {
+        if (!link.startsWith(u'#'))
+            take(link);
     }
-    for (const QString& link : linksOf(text))
-        take(link);
     return result;
 }
 
