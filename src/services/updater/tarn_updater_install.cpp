@@ -6,6 +6,7 @@
 
 #include "services/updater/update_guard.h"
 #include "services/updater/update_signature.h"
+#include "services/updater/update_swap.h"
 #include "settings/deployment_settings.h"
 
 #include <QCoreApplication>
@@ -246,10 +247,16 @@ QString TarnUpdater::installRefusal(const TarnUpdateInfo& info, const QString& i
     }
     if (installFolder.isEmpty())
         return {};
-    if (const QString refused = UpdateGuard::replaceRefusal(installFolder); !refused.isEmpty())
+    // An earlier swap cut off halfway is put right first, so the checks see the installation whole.
+    const InstallLock lock = InstallLock::tryTake(installFolder, InstallLock::Kind::exclusive);
+    if (!lock.held()) {
+        if (const QString refused = UpdateGuard::replaceRefusal(installFolder); !refused.isEmpty())
+            return refused;
+        return lock.refusal();
+    }
+    if (const QString refused = UpdateSwap::recover(installFolder); !refused.isEmpty())
         return refused;
-    const InstallLock probe = InstallLock::tryTake(installFolder, InstallLock::Kind::exclusive);
-    return probe.held() ? QString() : probe.refusal();
+    return UpdateGuard::replaceRefusal(installFolder);
 }
 
 } // namespace tarnvale

@@ -97,7 +97,19 @@ void syncFolder(const QString& path)
 bool alive(qint64 pid)
 {
 #ifdef Q_OS_UNIX
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
+        return false;
+#ifdef Q_OS_LINUX
+    // A process that has ended but was not yet reaped by its parent runs nothing any more.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readLine(512);
+        const qsizetype close = line.lastIndexOf(')');
+        if (close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z')
+            return false;
+    }
+#endif
+    return true;
 #else
     Q_UNUSED(pid);
     return false;
@@ -334,6 +346,7 @@ QCoro::Task<UpdateSwap::Outcome> UpdateSwap::install(QString packageFile, SwapPl
             QDir(incoming).removeRecursively();
             fail(QStringLiteral("无法移动原安装目录：") + install);
         }
+        reached(plan, oldMovedAside);
         if (!renamePath(incoming, install)) {
             renamePath(previous, install);
             QDir(incoming).removeRecursively();

@@ -50,9 +50,10 @@ public:
         staged = 1,          // package expanded beside the installation and checked file by file
         clientsEnded = 2,    // clients started from the installation have ended
         previousCleared = 3, // the older "-previous" folder is gone
-        exchanged = 4,       // the new version is at the installation's path
-        previousKept = 5,    // the old version is at "-previous"
-        clientStarted = 6,   // the new client runs
+        oldMovedAside = 4,   // rename pair only: the old version is at "-previous", the path is empty
+        exchanged = 5,       // the new version is at the installation's path
+        previousKept = 6,    // the old version is at "-previous"
+        clientStarted = 7,   // the new client runs
     };
 
     struct Outcome
