@@ -20,3 +20,4 @@ tarn_add_test(update_swap_test LABEL integration SOURCES tests/integration/updat
   LIBS devserver_fixture)
 target_compile_definitions(update_swap_test PRIVATE TARN_CLI="$<TARGET_FILE:tarnvale-cli>")
 add_dependencies(update_swap_test tarnvale-cli)
+
