@@ -16,6 +16,8 @@ target_link_libraries(tarnvale_core PRIVATE OpenSSL::Crypto)
 target_sources(devserver_lib PRIVATE tools/devserver/package_signer.h tools/devserver/package_signer.cpp)
 target_link_libraries(devserver_lib PUBLIC OpenSSL::Crypto)
 
+tarn_add_test(update_guard_test LABEL unit SOURCES tests/unit/update_guard_test.cpp)
+
 tarn_add_test(update_swap_test LABEL integration SOURCES tests/integration/update_swap_test.cpp
   LIBS devserver_fixture)
 target_compile_definitions(update_swap_test PRIVATE TARN_CLI="$<TARGET_FILE:tarnvale-cli>")
