@@ -4,6 +4,7 @@
 // that does not confirm is rolled back; and every refusal (signature, plain HTTP off this machine, a
 // locked or unwritable installation) leaves the installation as it was and downloads nothing.
 
+#include <QCoroTask>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,8 +19,10 @@
 #include <unistd.h>
 
 #include "devserver_fixture.h"
+#include "services/updater/tarn_updater.h"
 #include "services/updater/update_guard.h"
 #include "services/updater/update_signature.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 using tarnvale::testing::ordered_json;
@@ -243,6 +246,8 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_key = QString::fromLatin1(readFile(keyFile).trimmed());
         QVERIFY(!m_key.isEmpty());
+        // Programs started on this test's behalf by others (the detached swap) list themselves here too.
+        qputenv("TEST_PIDS", pidsFile().toLocal8Bit());
     }
 
     void init() { QVERIFY(m_server.reset()); }
@@ -440,6 +445,54 @@ private slots:
         QCOMPARE(readTree(folder), before);
         QCOMPARE(leftovers(folder), QStringList());
         QCOMPARE(packageRequested(), downloads);
+    }
+
+    // The desktop client cannot swap its own folder while it runs: it hands the verified package to the
+    // installation's own tarnvale-cli, which waits for the client to end and then swaps.
+    void desktopClientHandsTheSwapOver()
+    {
+        const QString name = servePackage(newTree());
+        QVERIFY(!name.isEmpty());
+        const QString folder = makeInstall();
+        QVERIFY(QFile::copy(QStringLiteral(TARN_CLI), folder + "/tarnvale-cli"));
+        QVERIFY(QFile::copy(deployment(m_key), folder + "/tarnvale.json")); // read from beside the helper
+        const Tree before = readTree(folder);
+        const QString stage = m_tmp.filePath(QStringLiteral("tarn_upd_%1").arg(m_serial));
+        const QString package = stage + "/Tarnvale-Linux-x64.tar.gz";
+        QVERIFY(QDir().mkpath(stage));
+        for (const QString& suffix : {QString(), QStringLiteral(".sig")}) {
+            QFile f(package + suffix);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(m_server.get("/packages/" + name + suffix).body);
+        }
+
+        QProcess asker; // the desktop client that asked for the update
+        asker.start("sleep", {"60"});
+        QVERIFY(asker.waitForStarted(5000));
+        DeploymentSettings settings = DeploymentSettings::current();
+        settings.updatePublicKey = m_key;
+        DeploymentSettings::setCurrent(settings);
+        InstallTarget target;
+        target.executablePath = folder + "/tarnvale_client";
+        target.processId = asker.processId();
+        target.version = "1.4.1";
+        QString failure;
+        auto handOver = [&]() -> QCoro::Task<> {
+            try {
+                co_await TarnUpdater::applyLinuxSelfUpdate(stage, package, target);
+            } catch (const TarnUpdateError& e) {
+                failure = e.message();
+            }
+        };
+        QCoro::waitFor(handOver());
+        QCOMPARE(failure, QString());
+        QCOMPARE(readTree(folder), before); // the swap waits for the asking client
+
+        asker.terminate();
+        QVERIFY(asker.waitForFinished(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(readTree(folder), newTree(), 20000);
+        QCOMPARE(readTree(UpdateGuard::previousFolder(folder)), before);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stage), 10000);
     }
 
     void checkWaitsForAnInstallAtWork()
