@@ -272,6 +272,20 @@ private slots:
         QVERIFY(requestedPaths().contains("/releases/latest"));
     }
 
+    // An update answer in the clear over the network could be changed on the way: the update API off
+    // this machine over plain HTTP is passed over for the feed, and such a feed is refused.
+    void checkRefusesPlainHttpOffThisMachine()
+    {
+        const QString lan = QStringLiteral("http://192.168.77.10:8787");
+        const TarnUpdateInfo info = runTask(TarnUpdater::checkForUpdate(lan, false));
+        QCOMPARE(info.downloadUrl, base() + "/packages/" + linuxAsset);
+        QVERIFY(requestedPaths().contains("/releases/latest"));
+        QVERIFY(m_server.setFault("/api/update/check", {{"mode", "notFound"}}));
+        QCOMPARE(
+            failureOf(TarnUpdater::checkForUpdate(base(), false, std::nullopt, lan + "/releases/latest")),
+            "更新地址必须使用 HTTPS：" + lan + "/releases/latest");
+    }
+
     void checkFeedOutcomes()
     {
         QVERIFY(m_server.setFault("/api/update/check", {{"mode", "notFound"}}));
@@ -343,8 +357,12 @@ private slots:
         QTemporaryDir folder;
         QList<Report> reports;
         QCOMPARE(readFile(download(packageInfo(), folder.path(), &reports)), m_package);
-        QCOMPARE(requestedPaths(), QStringList({"/packages/" + linuxAsset, "/mirror/packages/" + linuxAsset,
-                                                "/mirror/packages/" + linuxAsset + ".sig"}));
+        // Qt's network layer may itself send the broken request once more when the connection drops
+        // early; what counts is that the mirror came next and delivered, signature included.
+        const QStringList paths = requestedPaths();
+        QCOMPARE(paths.first(), "/packages/" + linuxAsset);
+        QCOMPARE(paths.mid(paths.size() - 2),
+                 QStringList({"/mirror/packages/" + linuxAsset, "/mirror/packages/" + linuxAsset + ".sig"}));
         // The first attempt reported its half; the second counted from zero again, so no report ever
         // exceeds the package and the bytes of the broken attempt are not carried over.
         QVERIFY(reports.size() >= 3);
