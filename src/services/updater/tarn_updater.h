@@ -1,6 +1,6 @@
 #pragma once
-// Update check, package download with digest verification, and the self-update install that hands the
-// file swap to a script outliving the client.
+// Update check, package download with digest and signature verification, and the self-update install
+// that hands the swap to a program outliving the client.
 
 #include <QCoroTask>
 #include <QHash>
@@ -155,9 +155,9 @@ public:
 
     // ----- installation -----
 
-    // Expands the package, writes the swap script and starts it detached (Windows or Linux form). The
-    // caller then ends the process; the script waits for it, copies the new files over the installation
-    // and restarts it.
+    // Hands the verified package to the platform's swap, which runs once this process has ended: on
+    // Windows the swap script, on Linux the installation's own tarnvale-cli (UpdateSwap). The caller then
+    // ends the process.
     static QCoro::Task<> applySelfUpdate(QString stageFolder, QString packageFile,
                                          InstallTarget target = InstallTarget::current());
 

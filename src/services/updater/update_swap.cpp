@@ -16,10 +16,12 @@
 #include "services/updater/update_guard.h"
 #include "services/updater/update_signature.h"
 
-#ifdef Q_OS_LINUX
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -48,7 +50,7 @@ void reached(const SwapPlan& plan, UpdateSwap::Step step)
 {
     qCInfo(lcSwap) << "update step" << int(step) << "done";
     if (plan.stopAfterStep == int(step))
-        ::_exit(70); // ends like a kill: no clean-up, no destructors
+        std::_Exit(70); // ends like a kill: no clean-up, no destructors
 }
 
 QByteArray native(const QString& path)
