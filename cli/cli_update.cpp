@@ -201,7 +201,9 @@ TARN_CLI_COMMAND(
         packagePath = package;
         if (!install)
             co_return;
-        const UpdateSwap::Outcome outcome = co_await UpdateSwap::install(package, swapPlan(args, version));
+        // A named plan: GCC 12 may destroy a temporary of an awaiting expression twice.
+        const SwapPlan plan = swapPlan(args, version);
+        const UpdateSwap::Outcome outcome = co_await UpdateSwap::install(package, plan);
         clientPid = outcome.clientPid;
         removeStage(package);
     });

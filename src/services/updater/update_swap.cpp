@@ -321,8 +321,8 @@ QCoro::Task<UpdateSwap::Outcome> UpdateSwap::install(QString packageFile, SwapPl
         asker << plan.waitPid;
         co_await waitGone(asker, plan.waitPidMs);
     }
-    if (const QString error = co_await endProcesses(processesRunningFrom(install), plan.endClientsMs);
-        !error.isEmpty()) {
+    const QList<qint64> running = processesRunningFrom(install);
+    if (const QString error = co_await endProcesses(running, plan.endClientsMs); !error.isEmpty()) {
         QDir(incoming).removeRecursively();
         fail(error);
     }
