@@ -490,8 +490,9 @@ private slots:
 
         asker.terminate();
         QVERIFY(asker.waitForFinished(5000));
+        // The swap runs in a process of its own: wait for each of its results, not only the first.
         QTRY_COMPARE_WITH_TIMEOUT(readTree(folder), newTree(), 20000);
-        QCOMPARE(readTree(UpdateGuard::previousFolder(folder)), before);
+        QTRY_COMPARE_WITH_TIMEOUT(readTree(UpdateGuard::previousFolder(folder)), before, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stage), 10000);
     }
 
