@@ -129,6 +129,9 @@ private:
     testing::DevServerProcess m_server;
     QTemporaryDir m_packages;
     QTemporaryDir m_home;
+    // The installation the controllers' updates are about (inside the temporary home), so that their
+    // install lock never meets another test's check of the build folder.
+    QString installFolder() const { return m_home.filePath("opt/tarnvale"); }
     QByteArray m_package; // served as the Linux package
     QString m_publicKey;  // the server's package signing key
     QByteArray m_homeBefore;
@@ -176,6 +179,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_packages.isValid() && m_home.isValid());
+        QVERIFY(QDir().mkpath(installFolder()));
         // The controller saves its preferences under HOME; keep them away from the user's.
         m_homeWasSet = qEnvironmentVariableIsSet("HOME");
         m_homeBefore = qgetenv("HOME");
@@ -559,6 +563,7 @@ private slots:
     void controllerCheckStates()
     {
         TarnController controller;
+        controller.setUpdateInstallFolder(installFolder());
         controller.setLastMessage({});
         QVERIFY(m_server.setFault("/api/update/check",
                                   {{"mode", "body"}, {"body", {{"ok", true}, {"latestVersion", "1.4.0"}}}}));
@@ -591,6 +596,7 @@ private slots:
     void controllerSelfUpdate()
     {
         TarnController controller;
+        controller.setUpdateInstallFolder(installFolder());
         int exitCode = -1;
         controller.setProcessExit([&](int code) { exitCode = code; });
         QString installedStage;
@@ -631,6 +637,7 @@ private slots:
     void controllerSelfUpdateFailures()
     {
         TarnController controller;
+        controller.setUpdateInstallFolder(installFolder());
         bool exited = false;
         bool installed = false;
         controller.setProcessExit([&](int) { exited = true; });
@@ -675,6 +682,7 @@ private slots:
     void controllerStageGuards()
     {
         TarnController controller;
+        controller.setUpdateInstallFolder(installFolder());
         controller.setProcessExit([](int) {});
         controller.setUpdateInstaller([](QString stage, QString) -> QCoro::Task<> {
             QDir(stage).removeRecursively();
@@ -703,6 +711,7 @@ private slots:
         ControllerTimings timings;
         timings.updateKickoffMs = 50;
         TarnController controller(timings);
+        controller.setUpdateInstallFolder(installFolder());
         controller.scheduleAutoUpdatePatrol();
         QVERIFY(controller.updateKickoffTimer() && controller.updatePatrolTimer());
 
