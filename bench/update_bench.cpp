@@ -1,13 +1,18 @@
 // Updater benchmark: SHA-256 throughput of TarnSha256 against the system's sha256sum on the same file in
-// the same run, and the peak memory of downloading a large package from the local backend (which must stay
-// flat: the package is written and hashed chunk by chunk, never held).
+// the same run, the peak memory of downloading a large package from the local backend (which must stay
+// flat: the package is written and hashed chunk by chunk, never held), and the time of a whole atomic
+// install (signature, expansion, check of every file, swap, confirmed start) against a plain "tar xzf" of
+// the same package.
 //
-//   update_bench [--mib N] [--download-mib N] [--no-download]
+//   update_bench [--mib N] [--download-mib N] [--swap-mib N] [--no-download] [--no-swap]
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -15,10 +20,13 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 
 #include "services/updater/tarn_sha256.h"
 #include "services/updater/tarn_updater.h"
+#include "services/updater/update_signature.h"
+#include "services/updater/update_swap.h"
 
 using namespace tarnvale;
 
@@ -157,6 +165,83 @@ int downloadBench(const QString& folder, qint64 mib)
     return 0;
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+int swapBench(const QString& folder, qint64 mib)
+{
+    // A package of 1 MiB files of random bytes, with a client that confirms its start and stays up.
+    const QString source = folder + QStringLiteral("/swap-src");
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 i = 0; i < mib; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        if (!writeBytes(source + QStringLiteral("/lib/part%1.bin").arg(i), block))
+            return 1;
+    }
+    const QString client = source + QStringLiteral("/tarnvale_client");
+    if (!writeBytes(client,
+                    "#!/bin/sh\necho $$ > \"$TARNVALE_UPDATE_CONFIRM.t\" && "
+                    "mv \"$TARNVALE_UPDATE_CONFIRM.t\" \"$TARNVALE_UPDATE_CONFIRM\"\nexec sleep 30\n"))
+        return 1;
+    QFile::setPermissions(client, QFile::permissions(client) | QFile::ExeOwner | QFile::ExeUser);
+    const QString package = folder + QStringLiteral("/swap.tar.gz");
+    QProcess tar;
+    tar.start(QStringLiteral("tar"),
+              {QStringLiteral("-czf"), package, QStringLiteral("-C"), source, QStringLiteral(".")});
+    if (!tar.waitForFinished(600000) || tar.exitCode() != 0)
+        return 1;
+    QFile hashed(package);
+    hashed.open(QIODevice::ReadOnly);
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(hashed.readAll(), QCryptographicHash::Sha256).toHex());
+    const auto keys = UpdateSignature::generateKeyPair();
+    writeBytes(package + QLatin1String(UpdateSignature::fileSuffix),
+               UpdateSignature::sign(keys.privateKeyBase64,
+                                     UpdateSignature::signedMessage(QStringLiteral("1.4.1"), digest)));
+
+    // Baseline: the same package expanded by tar, with nothing checked.
+    const QString plain = folder + QStringLiteral("/plain");
+    QDir().mkpath(plain);
+    QElapsedTimer clock;
+    clock.start();
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), package, QStringLiteral("-C"), plain});
+    if (!tar.waitForFinished(600000) || tar.exitCode() != 0)
+        return 1;
+    const double tarSeconds = double(clock.nsecsElapsed()) / 1e9;
+
+    const QString install = folder + QStringLiteral("/inst/tarnvale");
+    writeBytes(install + QStringLiteral("/tarnvale_client"), "old");
+    SwapPlan plan;
+    plan.installFolder = install;
+    plan.version = QStringLiteral("1.4.1");
+    plan.publicKey = QString::fromLatin1(keys.publicKeyBase64);
+    qint64 clientPid = 0;
+    bool ok = true;
+    clock.restart();
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            clientPid = (co_await UpdateSwap::install(package, plan)).clientPid;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "update_bench: install failed: %s\n", e.what());
+            ok = false;
+        }
+    };
+    QCoro::waitFor(run());
+    const double swapSeconds = double(clock.nsecsElapsed()) / 1e9;
+    if (clientPid > 0)
+        ::kill(pid_t(clientPid), SIGKILL);
+    if (!ok)
+        return 1;
+    std::printf("install %lld MiB: atomic install %.2f s, tar xzf %.2f s\n", static_cast<long long>(mib),
+                swapSeconds, tarSeconds);
+    std::printf("install time ratio (atomic install / tar xzf): %.2f\n", swapSeconds / tarSeconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,20 +250,27 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     qint64 mib = 512;
     qint64 downloadMib = 1024;
+    qint64 swapMib = 64;
     bool download = true;
+    bool swap = true;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == u"--mib" && i + 1 < args.size())
             mib = args[++i].toLongLong();
         else if (args[i] == u"--download-mib" && i + 1 < args.size())
             downloadMib = args[++i].toLongLong();
+        else if (args[i] == u"--swap-mib" && i + 1 < args.size())
+            swapMib = args[++i].toLongLong();
         else if (args[i] == u"--no-download")
             download = false;
+        else if (args[i] == u"--no-swap")
+            swap = false;
         else {
-            std::fprintf(stderr, "usage: update_bench [--mib N] [--download-mib N] [--no-download]\n");
+            std::fprintf(stderr, "usage: update_bench [--mib N] [--download-mib N] [--swap-mib N] "
+                                 "[--no-download] [--no-swap]\n");
             return 2;
         }
     }
-    if (mib < 1 || downloadMib < 1) {
+    if (mib < 1 || downloadMib < 1 || swapMib < 1) {
         std::fprintf(stderr, "update_bench: sizes must be at least 1 MiB\n");
         return 2;
     }
@@ -187,7 +279,11 @@ int main(int argc, char** argv)
         return 1;
     if (const int rc = hashBench(folder.path(), mib); rc != 0)
         return rc;
-    if (download)
-        return downloadBench(folder.path(), downloadMib);
+    if (download) {
+        if (const int rc = downloadBench(folder.path(), downloadMib); rc != 0)
+            return rc;
+    }
+    if (swap)
+        return swapBench(folder.path(), swapMib);
     return 0;
 }

@@ -45,8 +45,9 @@ demo_stack_start() {
   jq --argjson pw "$entry" '.accounts[0].password = $pw' "$here_dir/tools/devserver/demo_data.json" \
     >"$run_dir/data.json"
 
+  # The backend signs its update packages with a key made for this run; the client trusts that key.
   "$build/tarnvale-devserver" --listen "127.0.0.1:$port" --data "$run_dir/data.json" \
-    >"$run_dir/devserver.out" 2>"$run_dir/devserver.log" &
+    --public-key-out "$run_dir/package-key" >"$run_dir/devserver.out" 2>"$run_dir/devserver.log" &
   demo_pids+=($!)
   if ! demo_wait_for "$run_dir/devserver.out" '^[0-9]'; then
     echo "demo: the local backend did not start:" >&2; cat "$run_dir/devserver.log" >&2; return 1
@@ -62,7 +63,8 @@ demo_stack_start() {
   settings="$run_dir/tarnvale.json"
   "$build/tarnvale-demo-exit" --write-deployment "$settings.base" --base "$build/tarnvale.json" \
     --probe-url "http://probe.tarnvale.test:$port/generate_204" --api-base "http://127.0.0.1:$port"
-  (umask 077; jq --arg pw "$password" '.defaultSignInPassword = $pw' "$settings.base" >"$settings")
+  (umask 077; jq --arg pw "$password" --arg key "$(cat "$run_dir/package-key")" \
+    '.defaultSignInPassword = $pw | .updatePublicKey = $key' "$settings.base" >"$settings")
   rm -f "$settings.base"
   echo "demo: local backend on http://127.0.0.1:$port, demo exit $(sed 's/^READY //' "$run_dir/exit.out")"
 }

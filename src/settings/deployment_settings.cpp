@@ -57,6 +57,7 @@ DeploymentSettings DeploymentSettings::fromJson(const ordered_json& document)
     s.defaultSignInEmail = textOf(document, "defaultSignInEmail");
     s.defaultSignInPassword = textOf(document, "defaultSignInPassword");
     s.releaseFeedUrl = textOf(document, "releaseFeedUrl");
+    s.updatePublicKey = textOf(document, "updatePublicKey").trimmed();
     s.probeHttpsUrl = textOf(document, "probeHttpsUrl");
     s.probeHttpUrl = textOf(document, "probeHttpUrl");
     s.lineHosts = textMap(document, "lineHosts");

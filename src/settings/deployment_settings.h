@@ -16,6 +16,9 @@ struct DeploymentSettings
     QString defaultSignInEmail;
     QString defaultSignInPassword;
     QString releaseFeedUrl;
+    // Ed25519 public key (base64 of the raw 32 bytes) that update packages must be signed with; empty
+    // means no key is trusted and no update is installed.
+    QString updatePublicKey;
     // Full URLs of the two connectivity checks (an HTTPS one and a plain-HTTP one), both answering 204.
     QString probeHttpsUrl;
     QString probeHttpUrl;

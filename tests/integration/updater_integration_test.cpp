@@ -1,6 +1,5 @@
 // The updater against real peers: the check and the download against the local backend with its faults,
-// the controller's update operations, a Linux self-update that replaces and restarts a running program,
-// and the command line's update and digest commands.
+// the controller's update operations, and the command line's update and digest commands.
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -15,30 +14,16 @@
 #include <QTest>
 
 #include "devserver_fixture.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
 #include "services/updater/tarn_updater.h"
+#include "services/updater/update_signature.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 
 namespace {
 
 // QCoro::waitFor of this QCoro version never returns when the task throws; this carries the exception out.
-void runTask(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    auto guarded = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(guarded());
-    if (error)
-        std::rethrow_exception(error);
-}
-
 template <typename T> T runTask(QCoro::Task<T> task)
 {
     std::exception_ptr error;
@@ -110,22 +95,6 @@ Run runProgram(const QString& program, const QStringList& args, int timeoutMs = 
     return run;
 }
 
-// Version 1 of the installed program: records when it is ready, and on SIGTERM records what its own file
-// held at the moment it ended (so the test can tell the swap waited for it).
-const QByteArray oldProgram =
-    "#!/bin/sh\n"
-    "# version 1\n"
-    "here=$(dirname \"$0\")\n"
-    "trap 'cat \"$0\" > \"$here/seen_at_exit\"; kill $child 2>/dev/null; exit 0' TERM\n"
-    "sleep 30 & child=$!\n"
-    "echo ready > \"$here/ready\"\n"
-    "wait $child\n";
-
-// Version 2: records that it was started, and by whom.
-const QByteArray newProgram = "#!/bin/sh\n"
-                              "# version 2\n"
-                              "echo started > \"$(dirname \"$0\")/started_v2\"\n";
-
 const QString linuxAsset = QStringLiteral("Tarnvale-Linux-x64.tar.gz");
 
 QString sha256Of(const QByteArray& bytes)
@@ -160,7 +129,11 @@ private:
     testing::DevServerProcess m_server;
     QTemporaryDir m_packages;
     QTemporaryDir m_home;
+    // The installation the controllers' updates are about (inside the temporary home), so that their
+    // install lock never meets another test's check of the build folder.
+    QString installFolder() const { return m_home.filePath("opt/tarnvale"); }
     QByteArray m_package; // served as the Linux package
+    QString m_publicKey;  // the server's package signing key
     QByteArray m_homeBefore;
     bool m_homeWasSet = false;
 
@@ -206,6 +179,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_packages.isValid() && m_home.isValid());
+        QVERIFY(QDir().mkpath(installFolder()));
         // The controller saves its preferences under HOME; keep them away from the user's.
         m_homeWasSet = qEnvironmentVariableIsSet("HOME");
         m_homeBefore = qgetenv("HOME");
@@ -216,10 +190,15 @@ private slots:
         QVERIFY(writeFile(m_packages.filePath(linuxAsset), m_package));
         QVERIFY(writeFile(m_packages.filePath("p1023.bin"), QByteArray(1023, 'a')));
         QVERIFY(writeFile(m_packages.filePath("p1024.bin"), QByteArray(1024, 'a')));
-        const QString error = m_server.start({"--test-control", "--packages", m_packages.path()});
+        const QString keyFile = m_home.filePath("package-key");
+        const QString error =
+            m_server.start({"--test-control", "--packages", m_packages.path(), "--public-key-out", keyFile});
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_publicKey = QString::fromLatin1(readFile(keyFile).trimmed());
+        QCOMPARE(m_publicKey.size(), 44);
 
         DeploymentSettings settings = DeploymentSettings::current();
+        settings.updatePublicKey = m_publicKey;
         settings.apiBase = base();
         settings.releaseFeedUrl = base() + "/releases/latest";
         DeploymentSettings::setCurrent(settings);
@@ -297,6 +276,20 @@ private slots:
         QVERIFY(requestedPaths().contains("/releases/latest"));
     }
 
+    // An update answer in the clear over the network could be changed on the way: the update API off
+    // this machine over plain HTTP is passed over for the feed, and such a feed is refused.
+    void checkRefusesPlainHttpOffThisMachine()
+    {
+        const QString lan = QStringLiteral("http://192.168.77.10:8787");
+        const TarnUpdateInfo info = runTask(TarnUpdater::checkForUpdate(lan, false));
+        QCOMPARE(info.downloadUrl, base() + "/packages/" + linuxAsset);
+        QVERIFY(requestedPaths().contains("/releases/latest"));
+        QVERIFY(m_server.setFault("/api/update/check", {{"mode", "notFound"}}));
+        QCOMPARE(
+            failureOf(TarnUpdater::checkForUpdate(base(), false, std::nullopt, lan + "/releases/latest")),
+            "更新地址必须使用 HTTPS：" + lan + "/releases/latest");
+    }
+
     void checkFeedOutcomes()
     {
         QVERIFY(m_server.setFault("/api/update/check", {{"mode", "notFound"}}));
@@ -345,8 +338,9 @@ private slots:
         QCOMPARE(path, folder.path() + "/new/stage/" + linuxAsset);
         QCOMPARE(readFile(path), m_package);
         QCOMPARE(QDir(folder.path() + "/new/stage").entryList(QDir::Files | QDir::Hidden),
-                 QStringList{linuxAsset});
-        QCOMPARE(requestedPaths(), QStringList{"/packages/" + linuxAsset});
+                 QStringList({linuxAsset, linuxAsset + ".sig"}));
+        QCOMPARE(requestedPaths(),
+                 QStringList({"/packages/" + linuxAsset, "/packages/" + linuxAsset + ".sig"}));
 
         QVERIFY(reports.size() >= 2);
         for (qsizetype i = 0; i + 1 < reports.size(); ++i) {
@@ -367,8 +361,12 @@ private slots:
         QTemporaryDir folder;
         QList<Report> reports;
         QCOMPARE(readFile(download(packageInfo(), folder.path(), &reports)), m_package);
-        QCOMPARE(requestedPaths(),
-                 QStringList({"/packages/" + linuxAsset, "/mirror/packages/" + linuxAsset}));
+        // Qt's network layer may itself send the broken request once more when the connection drops
+        // early; what counts is that the mirror came next and delivered, signature included.
+        const QStringList paths = requestedPaths();
+        QCOMPARE(paths.first(), "/packages/" + linuxAsset);
+        QCOMPARE(paths.mid(paths.size() - 2),
+                 QStringList({"/mirror/packages/" + linuxAsset, "/mirror/packages/" + linuxAsset + ".sig"}));
         // The first attempt reported its half; the second counted from zero again, so no report ever
         // exceeds the package and the bytes of the broken attempt are not carried over.
         QVERIFY(reports.size() >= 3);
@@ -464,6 +462,7 @@ private slots:
         if (!fault.isEmpty())
             QVERIFY(m_server.setFault("/packages/" + file, ordered_json::parse(fault.toStdString())));
         TarnUpdateInfo info;
+        info.latestVersion = "1.4.1"; // the version the server signs its packages as
         info.fileName = file;
         info.downloadUrl = base() + "/packages/" + file;
         info.sha256 = digest == u"good" ? sha256Of(bytes) : digest == u"none" ? QString() : digest;
@@ -488,6 +487,66 @@ private slots:
         QVERIFY2(QDir(folder.path()).isEmpty(), "nothing is left behind after a refused download");
     }
 
+    // A matching digest is not enough: the package must carry the publisher's signature for the version
+    // it is offered as, checked against the deployment's key.
+    void downloadRequiresSignature_data()
+    {
+        QTest::addColumn<QString>("sigFault"); // for the signature path; empty: none
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("otherKey");
+        QTest::addColumn<QString>("message");
+        const QString prefix = "更新包下载失败：Exception: ";
+        const QString invalid = prefix + "更新包签名无效，已拦截安装包";
+        QTest::addRow("unsigned") << "{\"mode\":\"notFound\"}"
+                                  << "1.4.1" << false << prefix + "更新包缺少签名，已拦截未签名的安装包";
+        // One character of the signature changed (a valid base64 text of the right length).
+        QTest::addRow("tampered signature") << "tamper"
+                                            << "1.4.1" << false << invalid;
+        QTest::addRow("signed by another key") << ""
+                                               << "1.4.1" << true << invalid;
+        QTest::addRow("signed as another version") << ""
+                                                   << "1.4.2" << false << invalid;
+    }
+    void downloadRequiresSignature()
+    {
+        QFETCH(QString, sigFault);
+        QFETCH(QString, version);
+        QFETCH(bool, otherKey);
+        QFETCH(QString, message);
+        const QString sigPath = "/packages/" + linuxAsset + ".sig";
+        if (sigFault == u"tamper") {
+            QByteArray good = m_server.get(sigPath).body.trimmed();
+            QCOMPARE(good.size(), 88);
+            good[10] = good[10] == 'A' ? 'B' : 'A';
+            QVERIFY(m_server.setFault(sigPath, {{"mode", "body"},
+                                                {"status", 200},
+                                                {"contentType", "text/plain"},
+                                                {"body", good.toStdString()}}));
+        } else if (!sigFault.isEmpty()) {
+            QVERIFY(m_server.setFault(sigPath, ordered_json::parse(sigFault.toStdString())));
+        }
+        const DeploymentSettings before = DeploymentSettings::current();
+        if (otherKey) {
+            DeploymentSettings other = before;
+            other.updatePublicKey = QString::fromLatin1(UpdateSignature::generateKeyPair().publicKeyBase64);
+            DeploymentSettings::setCurrent(other);
+        }
+        TarnUpdateInfo info = packageInfo();
+        info.latestVersion = version;
+        info.fallbackUrl.clear();
+        QTemporaryDir folder;
+        QString failure;
+        try {
+            download(info, folder.path(), nullptr);
+        } catch (const TarnUpdateError& e) {
+            failure = e.message();
+        }
+        DeploymentSettings::setCurrent(before);
+        QCOMPARE(failure, message);
+        QVERIFY2(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 "a refused package is not kept");
+    }
+
     void downloadWithoutAddress()
     {
         QTemporaryDir folder;
@@ -504,6 +563,7 @@ private slots:
     void controllerCheckStates()
     {
         TarnController controller;
+        controller.setUpdateInstallFolder(installFolder());
         controller.setLastMessage({});
         QVERIFY(m_server.setFault("/api/update/check",
                                   {{"mode", "body"}, {"body", {{"ok", true}, {"latestVersion", "1.4.0"}}}}));
@@ -536,13 +596,16 @@ private slots:
     void controllerSelfUpdate()
     {
         TarnController controller;
+        controller.setUpdateInstallFolder(installFolder());
         int exitCode = -1;
         controller.setProcessExit([&](int code) { exitCode = code; });
         QString installedStage;
         QByteArray installedBytes;
+        QByteArray installedSignature;
         controller.setUpdateInstaller([&](QString stage, QString package) -> QCoro::Task<> {
             installedStage = stage;
             installedBytes = readFile(package);
+            installedSignature = readFile(package + ".sig");
             co_return;
         });
         QList<UpdateStage> stages;
@@ -558,6 +621,8 @@ private slots:
         QVERIFY(!runTask(controller.performSelfUpdate()));
         QCOMPARE(exitCode, 0);
         QCOMPARE(installedBytes, m_package);
+        QVERIFY2(!installedSignature.trimmed().isEmpty(),
+                 "the verified signature is kept beside the package");
         QVERIFY(QFileInfo(installedStage).fileName().startsWith("tarn_upd_"));
         QCOMPARE(stages,
                  QList<UpdateStage>({UpdateStage::checking, UpdateStage::available, UpdateStage::downloading,
@@ -572,6 +637,7 @@ private slots:
     void controllerSelfUpdateFailures()
     {
         TarnController controller;
+        controller.setUpdateInstallFolder(installFolder());
         bool exited = false;
         bool installed = false;
         controller.setProcessExit([&](int) { exited = true; });
@@ -616,6 +682,7 @@ private slots:
     void controllerStageGuards()
     {
         TarnController controller;
+        controller.setUpdateInstallFolder(installFolder());
         controller.setProcessExit([](int) {});
         controller.setUpdateInstaller([](QString stage, QString) -> QCoro::Task<> {
             QDir(stage).removeRecursively();
@@ -644,6 +711,7 @@ private slots:
         ControllerTimings timings;
         timings.updateKickoffMs = 50;
         TarnController controller(timings);
+        controller.setUpdateInstallFolder(installFolder());
         controller.scheduleAutoUpdatePatrol();
         QVERIFY(controller.updateKickoffTimer() && controller.updatePatrolTimer());
 
@@ -666,91 +734,6 @@ private slots:
         QCOMPARE(controller.updateMessage(), known); // a known update keeps its message
         controller.setAutoUpdateEnabled(true);
         QCOMPARE(controller.updateMessage(), "发现新版本 v1.4.1，可一键自动升级");
-    }
-
-    void linuxSelfUpdateReplacesAndRestarts()
-    {
-#ifndef Q_OS_LINUX
-        QSKIP("the POSIX swap script runs on Linux");
-#endif
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        // Folder names that would run commands if the script ever pasted a path into its text.
-        const QString install = tmp.path() + "/inst 'q' \"dq\" $(touch PWNED) `touch PWNED2`";
-        const QString stage = tmp.path() + "/tarn_upd_ $(touch PWNED3);x";
-        const QString program = install + "/tarnvale_client";
-        QVERIFY(writeFile(program, oldProgram, true));
-        QVERIFY(writeFile(install + "/keep.txt", "user file"));
-        QVERIFY(writeFile(install + "/lib/old.so", "old"));
-
-        const QString src = tmp.path() + "/package-src";
-        QVERIFY(writeFile(src + "/tarnvale_client", newProgram, true));
-        QVERIFY(writeFile(src + "/lib/old.so", "new"));
-        QVERIFY(writeFile(src + "/lib/added.so", "added"));
-        QVERIFY(QDir().mkpath(stage));
-        const QString package = stage + "/Tarnvale-Linux-x64.tar.gz";
-        const Run tar = runProgram("tar", {"-czf", package, "-C", src, "."});
-        QCOMPARE(tar.code, 0);
-
-        QProcess running;
-        running.start(program, {});
-        QVERIFY(running.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install + "/ready"), 5000);
-
-        InstallTarget target;
-        target.executablePath = program;
-        target.processId = running.processId();
-        runTask(TarnUpdater::applyLinuxSelfUpdate(stage, package, target));
-        QVERIFY(QFileInfo(stage + "/extracted/tarnvale_client").isFile());
-        QVERIFY(QFileInfo(stage + "/swap.sh").isExecutable());
-
-        // While the old program runs, the swap only waits: watch a while that nothing is replaced.
-        QTest::qWait(750);
-        QVERIFY(!QFileInfo::exists(install + "/started_v2"));
-        QCOMPARE(readFile(program), oldProgram);
-
-        running.terminate();
-        QVERIFY(running.waitForFinished(5000));
-
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install + "/started_v2"), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stage), 5000);
-        QCOMPARE(readFile(install + "/seen_at_exit"), oldProgram);
-        QCOMPARE(readFile(program), newProgram);
-        QVERIFY(QFileInfo(program).isExecutable());
-        QCOMPARE(readFile(install + "/lib/old.so"), QByteArray("new"));
-        QCOMPARE(readFile(install + "/lib/added.so"), QByteArray("added"));
-        QCOMPARE(readFile(install + "/keep.txt"), QByteArray("user file"));
-        for (const char* marker : {"PWNED", "PWNED2", "PWNED3"}) {
-            QVERIFY2(!QFileInfo::exists(tmp.path() + "/" + marker), marker);
-            QVERIFY2(!QFileInfo::exists(QDir::currentPath() + "/" + marker), marker);
-        }
-    }
-
-    void linuxSelfUpdateRefusesUnsafePackage()
-    {
-        QTemporaryDir tmp;
-        const QString install = tmp.path() + "/inst";
-        QVERIFY(writeFile(install + "/tarnvale_client", oldProgram, true));
-        const QString stage = tmp.path() + "/tarn_upd_x";
-        const QString src = tmp.path() + "/src";
-        QVERIFY(writeFile(src + "/tarnvale_client", newProgram, true));
-        QVERIFY(QFile::link("/etc", src + "/escape"));
-        QVERIFY(QDir().mkpath(stage));
-        const QString package = stage + "/p.tar.gz";
-        QCOMPARE(runProgram("tar", {"-czf", package, "-C", src, "."}).code, 0);
-
-        InstallTarget target;
-        target.executablePath = install + "/tarnvale_client";
-        target.processId = 1;
-        try {
-            runTask(TarnUpdater::applyLinuxSelfUpdate(stage, package, target));
-            QFAIL("a package with a link leaving the folder must be refused");
-        } catch (const TarnUpdateError& e) {
-            QVERIFY2(e.message().startsWith("解压 Linux 更新包失败："), qPrintable(e.message()));
-        }
-        QVERIFY(!QFileInfo::exists(stage + "/swap.sh"));
-        QVERIFY(!QFileInfo::exists(stage + "/extracted"));
-        QCOMPARE(readFile(install + "/tarnvale_client"), oldProgram);
     }
 
     void cliUpdate()

@@ -457,7 +457,7 @@ private slots:
         QVERIFY(writeFile(package, "zip"));
 
         auto launcher = std::make_shared<RecordingLauncher>();
-        InstallTarget target{tmp.path() + "/app/tarnvale_client", 777, launcher};
+        InstallTarget target{tmp.path() + "/app/tarnvale_client", 777, launcher, {}};
         runTask(TarnUpdater::applyWindowsSelfUpdate(stage, package, target));
 
         const QString sep = QDir::separator();
@@ -488,7 +488,7 @@ private slots:
         QTemporaryDir tmp;
         auto launcher = std::make_shared<RecordingLauncher>();
         launcher->runOutcome = {true, 1, "archive is damaged", {}};
-        InstallTarget target{tmp.path() + "/app/x", 1, launcher};
+        InstallTarget target{tmp.path() + "/app/x", 1, launcher, {}};
         try {
             runTask(TarnUpdater::applyWindowsSelfUpdate(tmp.path(), tmp.path() + "/p.zip", target));
             QFAIL("a failed expansion must throw");

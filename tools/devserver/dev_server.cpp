@@ -499,6 +499,8 @@ Reply DevServer::route(const Request& request, bool wrongDigest)
     if (path == QLatin1String("/releases/latest"))
         return get ? releaseFeed(request, wrongDigest) : wrongMethod();
     for (const QLatin1String prefix : {QLatin1String("/packages/"), QLatin1String("/mirror/packages/")}) {
+        if (path.startsWith(prefix) && path.endsWith(QLatin1String(".sig")))
+            return get ? packageSignature(path.mid(prefix.size()).chopped(4)) : wrongMethod();
         if (path.startsWith(prefix))
             return get ? packageDownload(path.mid(prefix.size())) : wrongMethod();
     }
@@ -727,6 +729,21 @@ Reply DevServer::packageDownload(const QString& name)
     r.contentType = "application/octet-stream";
     r.filePath = info->path;
     r.fileSize = info->size;
+    return r;
+}
+
+// The signature a publisher puts beside each package, for the version the update answers offer.
+Reply DevServer::packageSignature(const QString& name)
+{
+    const auto info = package(QUrl::fromPercentEncoding(name.toUtf8()));
+    if (!info)
+        return Reply::json(404, failure(QStringLiteral("not found")));
+    const ordered_json version = m_store.update().value("latestVersion", ordered_json("1.4.0"));
+    const QString text = version.is_string() ? QString::fromStdString(version.get<std::string>())
+                                             : QString::fromStdString(version.dump());
+    Reply r;
+    r.contentType = "text/plain";
+    r.body = m_signer.sign(text, info->sha256) + '\n';
     return r;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "dev_store.h"
+#include "package_signer.h"
 
 class QTcpSocket;
 
@@ -80,6 +81,8 @@ public:
 
     void setPackagesDir(const QString& dir) { m_packagesDir = dir; }
     void setTestControl(bool on) { m_testControl = on; }
+    // The public half of this run's package signing key (base64 of the raw 32 bytes).
+    [[nodiscard]] QByteArray packagePublicKey() const { return m_signer.publicKeyBase64(); }
 
     // Listens on the address; port 0 picks a free one. Returns the port, 0 when listening failed.
     quint16 start(const QHostAddress& address, quint16 port);
@@ -120,6 +123,7 @@ private:
     Reply updateCheck(const Request& request, bool wrongDigest);
     Reply releaseFeed(const Request& request, bool wrongDigest);
     Reply packageDownload(const QString& name);
+    Reply packageSignature(const QString& name);
 
     // The session of a valid "Authorization: Bearer" header.
     const Session* authorised(const Request& request) const;
@@ -135,6 +139,7 @@ private:
     ordered_json m_requests = ordered_json::array();
     QHash<QString, PackageInfo> m_packageCache;
     QHash<QString, qint64> m_packageStamp;
+    PackageSigner m_signer;
 };
 
 } // namespace tarnvale::devserver

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QTextStream>
 #include <cstdio>
@@ -31,12 +32,16 @@ int main(int argc, char** argv)
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("demo_data.json")));
     QCommandLineOption packages(QStringLiteral("packages"), QStringLiteral("Folder of update packages."),
                                 QStringLiteral("DIR"));
+    QCommandLineOption publicKeyOut(
+        QStringLiteral("public-key-out"),
+        QStringLiteral("Write the public key that signs this run's packages (base64) to FILE."),
+        QStringLiteral("FILE"));
     QCommandLineOption testControl(QStringLiteral("test-control"),
                                    QStringLiteral("Enable the /__control/ endpoints (fault injection)."));
     QCommandLineOption hashPassword(QStringLiteral("hash-password"),
                                     QStringLiteral("Read a password from standard input and print its "
                                                    "\"password\" entry for the data file."));
-    parser.addOptions({listen, port, data, packages, testControl, hashPassword});
+    parser.addOptions({listen, port, data, packages, publicKeyOut, testControl, hashPassword});
     parser.process(app);
 
     if (parser.isSet(hashPassword)) {
@@ -74,6 +79,17 @@ int main(int argc, char** argv)
     if (parser.isSet(packages))
         server.setPackagesDir(parser.value(packages));
     server.setTestControl(parser.isSet(testControl));
+    if (parser.isSet(publicKeyOut)) {
+        QFile keyFile(parser.value(publicKeyOut));
+        const QByteArray key = server.packagePublicKey();
+        if (key.isEmpty() || !keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            keyFile.write(key + '\n') != key.size() + 1) {
+            std::fprintf(stderr, "tarnvale-devserver: cannot write the package key to %s\n",
+                         qPrintable(keyFile.fileName()));
+            return 1;
+        }
+        keyFile.close();
+    }
     const quint16 chosen = server.start(host, quint16(listenPort));
     if (chosen == 0) {
         std::fprintf(stderr, "tarnvale-devserver: cannot listen on %s\n", qPrintable(where));

@@ -192,6 +192,7 @@ void TarnController::startBackgroundServices()
     syncTray();
     replaceTimer(m_backgroundTimer, this, m_timings.heartbeatMs, false, [this] { sendBackendHeartbeat(); });
     scheduleAutoUpdatePatrol();
+    confirmUpdatedStart();
 }
 
 QCoro::Task<> TarnController::onAppResumed()

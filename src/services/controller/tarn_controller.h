@@ -314,6 +314,16 @@ public:
     // the platform's self-update of the running program. Tests install into a folder of their own.
     using UpdateInstaller = std::function<QCoro::Task<>(QString stageFolder, QString packageFile)>;
     void setUpdateInstaller(UpdateInstaller installer);
+    // The installation an update replaces (by default the running program's folder): checks hold its
+    // lock while they run, and the checks before a download look at it.
+    void setUpdateInstallFolder(const QString& folder);
+    [[nodiscard]] QString updateInstallFolder() const;
+    // What may refuse an install before anything is downloaded (message, empty to go ahead); by default
+    // TarnUpdater::installRefusal for the installation above.
+    using UpdatePreflight = std::function<QString(const TarnUpdateInfo& info)>;
+    void setUpdatePreflight(UpdatePreflight preflight);
+    // A client started by a self-update tells the updater that it is up, once its event loop runs.
+    void confirmUpdatedStart();
 
     // ===== Desktop channel, app side (syncTray: tarn_controller_connect.cpp; the rest:
     // tarn_controller_desktop.cpp) =====
@@ -463,6 +473,8 @@ private:
     void setUpdateStage(UpdateStage stage, const QString& message);
     std::optional<TarnUpdateInfo> m_updateInfo;
     UpdateInstaller m_installUpdate;
+    UpdatePreflight m_updatePreflight;
+    std::optional<QString> m_updateInstallFolder;
 
     // ----- stored data members -----
     void applyUserData(const UserData& data);

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "services/controller/tarn_controller.h"
 #include "services/updater/tarn_updater.h"
+#include "services/updater/update_guard.h"
+#include "services/updater/update_swap.h"
 
 namespace tarnvale {
 
@@ -67,6 +70,26 @@ void TarnController::setUpdateInstaller(UpdateInstaller installer)
     m_installUpdate = std::move(installer);
 }
 
+void TarnController::setUpdateInstallFolder(const QString& folder)
+{
+    m_updateInstallFolder = folder;
+}
+
+QString TarnController::updateInstallFolder() const
+{
+    return m_updateInstallFolder ? *m_updateInstallFolder : InstallTarget::current().installFolder();
+}
+
+void TarnController::setUpdatePreflight(UpdatePreflight preflight)
+{
+    m_updatePreflight = std::move(preflight);
+}
+
+void TarnController::confirmUpdatedStart()
+{
+    QTimer::singleShot(0, this, [] { UpdateSwap::confirmStartIfAsked(QLatin1String(clientVersion)); });
+}
+
 void TarnController::setUpdateStage(UpdateStage stage, const QString& message)
 {
     m_updateStage = stage;
@@ -77,6 +100,16 @@ QCoro::Task<std::optional<TarnUpdateInfo>> TarnController::checkForUpdate(bool u
 {
     if (checkBusy(m_updateStage))
         co_return m_updateInfo;
+
+    // Another program may be installing into this installation; its swap must not meet a check.
+    const InstallLock lock = InstallLock::tryTake(updateInstallFolder(), InstallLock::Kind::shared);
+    if (!lock.held()) {
+        setUpdateStage(UpdateStage::error, lock.refusal());
+        if (userAsked)
+            m_lastMessage = lock.refusal();
+        notify();
+        co_return std::nullopt;
+    }
 
     m_updateStage = UpdateStage::checking;
     if (userAsked)
@@ -139,6 +172,17 @@ QCoro::Task<bool> TarnController::performSelfUpdate()
 QCoro::Task<bool> TarnController::performSelfUpdateSteps(TarnUpdateInfo info)
 {
     const QString version = info.latestVersion;
+    // Nothing is downloaded, and no folder made, for an install that could not finish.
+    const QString refused = m_updatePreflight ? m_updatePreflight(info)
+                                              : TarnUpdater::installRefusal(info, updateInstallFolder());
+    if (!refused.isEmpty()) {
+        m_updateStage = UpdateStage::error;
+        m_updateProgress = 0.0;
+        m_updateMessage = refused;
+        m_lastMessage = refused;
+        notify();
+        co_return false;
+    }
     m_updateStage = UpdateStage::downloading;
     m_updateProgress = 0.01;
     m_updateMessage = QStringLiteral("正在下载 v") + version + QStringLiteral(" 安装包 (1%)...");
@@ -180,10 +224,13 @@ QCoro::Task<bool> TarnController::performSelfUpdateSteps(TarnUpdateInfo info)
         m_updateMessage = QStringLiteral("SHA-256 校验通过，正在安装并自动重启...");
         notify();
 
-        if (m_installUpdate)
+        if (m_installUpdate) {
             co_await m_installUpdate(stageFolder, package);
-        else
-            co_await TarnUpdater::applySelfUpdate(stageFolder, package);
+        } else {
+            InstallTarget target = InstallTarget::current();
+            target.version = version;
+            co_await TarnUpdater::applySelfUpdate(stageFolder, package, target);
+        }
         if (!self)
             co_return false;
 

@@ -1,8 +1,9 @@
 #pragma once
-// Update check, package download with digest verification, and the self-update install that hands the
-// file swap to a script outliving the client.
+// Update check, package download with digest and signature verification, and the self-update install
+// that hands the swap to a program outliving the client.
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,8 @@ struct InstallTarget
     QString executablePath; // fully resolved
     qint64 processId = 0;
     std::shared_ptr<ProcessLauncher> launcher = ProcessLauncher::system();
+    // The version the package claims to be; its signature is checked against it once more at the swap.
+    QString version;
 
     [[nodiscard]] QString installFolder() const;
     // The running program.
@@ -152,9 +155,9 @@ public:
 
     // ----- installation -----
 
-    // Expands the package, writes the swap script and starts it detached (Windows or Linux form). The
-    // caller then ends the process; the script waits for it, copies the new files over the installation
-    // and restarts it.
+    // Hands the verified package to the platform's swap, which runs once this process has ended: on
+    // Windows the swap script, on Linux the installation's own tarnvale-cli (UpdateSwap). The caller then
+    // ends the process.
     static QCoro::Task<> applySelfUpdate(QString stageFolder, QString packageFile,
                                          InstallTarget target = InstallTarget::current());
 
@@ -171,19 +174,34 @@ public:
                                                           const QString& executablePath,
                                                           const QString& stageFolder);
 
+    // Hands the swap to "tarnvale-cli update --apply" of the installation being replaced, started
+    // detached: it waits for this process to end, then swaps the folders, starts the new client and rolls
+    // back when it does not confirm (UpdateSwap). The package's signature is checked before it starts.
     static QCoro::Task<> applyLinuxSelfUpdate(QString stageFolder, QString packageFile,
                                               InstallTarget target = InstallTarget::current());
-    // Arguments: old process id, extraction folder, installation folder, executable, stage folder.
-    [[nodiscard]] static QString linuxSwapScript();
-    [[nodiscard]] static QStringList
-    linuxSwapArguments(const QString& scriptPath, qint64 oldPid, const QString& sourceFolder,
-                       const QString& destFolder, const QString& executablePath, const QString& stageFolder);
+    [[nodiscard]] static QStringList linuxSwapArguments(const QString& packageFile, const QString& version,
+                                                        const InstallTarget& target);
+
+    // What stops an install before anything is downloaded: no trusted key, an address that is not safe
+    // to fetch from, an installation this user cannot replace, or another update at work on it. Returns
+    // the message to show, empty when the install may go ahead. An empty folder skips the folder checks.
+    [[nodiscard]] static QString installRefusal(const TarnUpdateInfo& info, const QString& installFolder);
     // Expands a gzip-compressed tar archive into folder (which must exist and be empty). Only regular
     // files, folders, hard links to earlier files and symbolic links that stay inside the folder are
     // taken; absolute names, ".." components, links leaving the folder, writing through a link and
     // device or pipe entries refuse the whole archive. Returns the reason for refusing, empty on success;
     // on refusal the folder's contents are removed.
-    [[nodiscard]] static QString extractTarGz(const QString& archive, const QString& folder);
+    // Each file the archive created, by its path below the folder: size and SHA-256 of the bytes the
+    // archive held (a symbolic link: size -1 and its target), so the expanded copy can be checked.
+    struct ManifestEntry
+    {
+        qint64 size = 0;
+        QString sha256;
+        QString linkTarget;
+    };
+    using Manifest = QHash<QString, ManifestEntry>;
+    [[nodiscard]] static QString extractTarGz(const QString& archive, const QString& folder,
+                                              Manifest* manifest = nullptr);
 };
 
 } // namespace tarnvale

@@ -3,6 +3,8 @@
 
 #include "services/updater/tarn_updater.h"
 
+#include "services/updater/tarn_sha256.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -165,7 +167,10 @@ QStringList safeComponents(const QByteArray& rawName)
 class Expander
 {
 public:
-    Expander(const QString& folder) : m_root(QDir(folder).absolutePath()) {}
+    Expander(const QString& folder, TarnUpdater::Manifest* manifest)
+        : m_root(QDir(folder).absolutePath()), m_manifest(manifest)
+    {
+    }
 
     void run(const QString& archive)
     {
@@ -346,14 +351,24 @@ private:
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw Refused(QStringLiteral("无法写入文件：") + out.errorString());
         Block block;
+        TarnSha256 hasher;
         for (qint64 left = size; left > 0; left -= 512) {
             if (!reader.readExactly(block.data(), block.size()))
                 throw Refused(QStringLiteral("安装包数据不完整"));
             const qint64 n = std::min<qint64>(left, 512);
             if (out.write(block.data(), n) != n)
                 throw Refused(QStringLiteral("无法写入文件：") + out.errorString());
+            hasher.add(block.data(), std::size_t(n));
         }
+        if (!out.flush())
+            throw Refused(QStringLiteral("无法写入文件：") + out.errorString());
+#ifdef Q_OS_UNIX
+        // A full disk may only show when the data reaches it.
+        if (::fsync(out.handle()) != 0)
+            throw Refused(QStringLiteral("无法写入文件：") + path);
+#endif
         out.close();
+        record(components.join(u'/'), {size, hasher.closeHex(), {}});
         // Owner always reads and writes; nobody else writes; execute bits come from the archive.
         QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup |
@@ -405,6 +420,7 @@ private:
 #ifdef Q_OS_UNIX
         if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
             throw Refused(QStringLiteral("无法创建链接：") + path);
+        record(components.join(u'/'), {-1, {}, target});
 #else
         throw Refused(QStringLiteral("此平台不支持安装包中的链接：") + path);
 #endif
@@ -434,20 +450,29 @@ private:
         // A copy keeps the files independent of each other once installed.
         if (!QFile::copy(source, path))
             throw Refused(QStringLiteral("无法写入文件：") + path);
+        if (m_manifest)
+            record(components.join(u'/'), m_manifest->value(target.join(u'/')));
+    }
+
+    void record(const QString& name, const TarnUpdater::ManifestEntry& entry)
+    {
+        if (m_manifest)
+            m_manifest->insert(name, entry);
     }
 
     QString m_root;
+    TarnUpdater::Manifest* m_manifest = nullptr;
     qint64 m_expanded = 0;
 };
 
 } // namespace
 
-QString TarnUpdater::extractTarGz(const QString& archive, const QString& folder)
+QString TarnUpdater::extractTarGz(const QString& archive, const QString& folder, Manifest* manifest)
 {
     try {
         if (!QFileInfo(folder).isDir())
             throw Refused(QStringLiteral("解压目录不存在：") + folder);
-        Expander expander(folder);
+        Expander expander(folder, manifest);
         expander.run(archive);
         expander.checkLinksResolveInside();
         return {};

@@ -1,8 +1,13 @@
-// Self-update installation: expand the verified package into the stage folder, write the swap script and
-// start it detached; the script outlives the client, waits for it to end, copies the new files over the
-// installation and starts the program again.
+// Self-update installation. Windows: expand the verified package into the stage folder, write the swap
+// script and start it detached; the script waits for the client to end, copies the new files over the
+// installation and starts the program again. Linux: hand the package to the atomic folder swap.
 
 #include "services/updater/tarn_updater.h"
+
+#include "services/updater/update_guard.h"
+#include "services/updater/update_signature.h"
+#include "services/updater/update_swap.h"
+#include "settings/deployment_settings.h"
 
 #include <QCoreApplication>
 #include <QCoroProcess>
@@ -218,54 +223,61 @@ QCoro::Task<> TarnUpdater::applyWindowsSelfUpdate(QString stageFolder, QString p
 
 // ----- Linux -----
 
-// Every value arrives as an argument and is only ever used quoted, so no path can change what runs.
-QString TarnUpdater::linuxSwapScript()
+QStringList TarnUpdater::linuxSwapArguments(const QString& packageFile, const QString& version,
+                                            const InstallTarget& target)
 {
-    return QStringLiteral("#!/bin/sh\n"
-                          "old_pid=$1\n"
-                          "src_dir=$2\n"
-                          "dest_dir=$3\n"
-                          "exe_path=$4\n"
-                          "stage_dir=$5\n"
-                          "i=0\n"
-                          "while [ \"$i\" -lt 40 ] && kill -0 \"$old_pid\" 2>/dev/null; do\n"
-                          "  sleep 0.25\n"
-                          "  i=$((i + 1))\n"
-                          "done\n"
-                          "cp -R -P -f -- \"$src_dir\"/. \"$dest_dir\"/\n"
-                          "\"$exe_path\" </dev/null >/dev/null 2>&1 &\n"
-                          "case \"$stage_dir\" in\n"
-                          "  */tarn_upd_*) rm -rf -- \"$stage_dir\" ;;\n"
-                          "esac\n");
-}
-
-QStringList TarnUpdater::linuxSwapArguments(const QString& scriptPath, qint64 oldPid,
-                                            const QString& sourceFolder, const QString& destFolder,
-                                            const QString& executablePath, const QString& stageFolder)
-{
-    return {scriptPath, QString::number(oldPid), sourceFolder, destFolder, executablePath, stageFolder};
+    return {QStringLiteral("update"),
+            QStringLiteral("--apply"),
+            packageFile,
+            QStringLiteral("--version"),
+            version,
+            QStringLiteral("--target"),
+            target.installFolder(),
+            QStringLiteral("--wait-pid"),
+            QString::number(target.processId)};
 }
 
 QCoro::Task<> TarnUpdater::applyLinuxSelfUpdate(QString stageFolder, QString packageFile,
                                                 InstallTarget target)
 {
-    const QString extractFolder = stageFolder + QStringLiteral("/extracted");
-    recreateFolder(extractFolder);
-    const QString refused = extractTarGz(packageFile, extractFolder);
+    Q_UNUSED(stageFolder);
+    const QString refused = UpdateSignature::verifyFile(DeploymentSettings::current().updatePublicKey,
+                                                        packageFile, target.version);
     if (!refused.isEmpty())
-        throw TarnUpdateError(QStringLiteral("解压 Linux 更新包失败：") + refused);
-
-    const QString scriptPath = stageFolder + QStringLiteral("/swap.sh");
-    writeScript(scriptPath, linuxSwapScript(),
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    const QString error = target.launcher->startDetached(
-        QStringLiteral("/bin/sh"),
-        linuxSwapArguments(scriptPath, target.processId, extractFolder, target.installFolder(),
-                           target.executablePath, stageFolder));
+        throw TarnUpdateError(refused);
+    // The helper is the old version's own, so a broken new version cannot break the swap or the rollback.
+    const QString helper = QDir(target.installFolder()).filePath(QStringLiteral("tarnvale-cli"));
+    if (!QFileInfo(helper).isExecutable())
+        throw TarnUpdateError(QStringLiteral("安装目录中缺少更新程序：") + helper);
+    const QString error =
+        target.launcher->startDetached(helper, linuxSwapArguments(packageFile, target.version, target));
     if (!error.isEmpty())
         throw TarnUpdateError(error);
     co_return;
+}
+
+QString TarnUpdater::installRefusal(const TarnUpdateInfo& info, const QString& installFolder)
+{
+    if (DeploymentSettings::current().updatePublicKey.isEmpty())
+        return QStringLiteral("未配置更新签名公钥，无法安装更新");
+    for (const QString& address : {info.downloadUrl, info.fallbackUrl}) {
+        if (address.isEmpty())
+            continue;
+        if (const QString refused = UpdateGuard::addressRefusal(address); !refused.isEmpty())
+            return refused;
+    }
+    if (installFolder.isEmpty())
+        return {};
+    // An earlier swap cut off halfway is put right first, so the checks see the installation whole.
+    const InstallLock lock = InstallLock::tryTake(installFolder, InstallLock::Kind::exclusive);
+    if (!lock.held()) {
+        if (const QString refused = UpdateGuard::replaceRefusal(installFolder); !refused.isEmpty())
+            return refused;
+        return lock.refusal();
+    }
+    if (const QString refused = UpdateSwap::recover(installFolder); !refused.isEmpty())
+        return refused;
+    return UpdateGuard::replaceRefusal(installFolder);
 }
 
 } // namespace tarnvale

@@ -10,8 +10,10 @@
 #include <QUrl>
 
 #include "core/http_client.h"
-#include "settings/deployment_settings.h"
 #include "services/updater/tarn_sha256.h"
+#include "services/updater/update_guard.h"
+#include "services/updater/update_signature.h"
+#include "settings/deployment_settings.h"
 
 namespace tarnvale {
 
@@ -54,11 +56,37 @@ bool fetchedDirectly(const QString& address)
     return address.contains(QLatin1String("127.0.0.1")) || address.contains(QLatin1String("localhost"));
 }
 
+// The detached signature published beside the package; empty when there is none.
+QCoro::Task<QByteArray> fetchSignature(HttpClient& client, QString address,
+                                       TarnUpdater::DownloadLimits limits)
+{
+    QUrl url(address);
+    url.setPath(url.path() + QLatin1String(UpdateSignature::fileSuffix));
+    HttpRequest request;
+    request.url = url;
+    request.headers = {{"User-Agent", TarnUpdater::userAgent}};
+    request.responseTimeoutMs = limits.responseTimeoutMs;
+    QByteArray body;
+    bool tooLong = false;
+    request.onChunk = [&](const QByteArray& chunk) {
+        if (body.size() + chunk.size() > UpdateSignature::maxFileBytes)
+            tooLong = true;
+        else
+            body += chunk;
+    };
+    const HttpResponse response = co_await client.send(std::move(request));
+    if (response.status != 200 || tooLong)
+        co_return QByteArray();
+    co_return body;
+}
+
 // One attempt at one address. Returns the package path; throws TarnUpdateError or HttpError.
 QCoro::Task<QString> downloadOnce(QString address, std::optional<int> proxyPort, TarnUpdateInfo info,
                                   TarnUpdater::ProgressCallback onProgress, QString packagePath,
                                   TarnUpdater::DownloadLimits limits)
 {
+    if (const QString refused = UpdateGuard::addressRefusal(address); !refused.isEmpty())
+        throw TarnUpdateError(refused);
     auto client = TarnUpdater::makeClient(
         limits.connectTimeoutMs, fetchedDirectly(address) ? std::nullopt : proxyPort, limits.idleTimeoutMs);
 
@@ -137,8 +165,26 @@ QCoro::Task<QString> downloadOnce(QString address, std::optional<int> proxyPort,
     const QString digest = hasher.closeHex();
     if (info.sha256.isEmpty() || digest != info.sha256.toLower())
         throw TarnUpdateError(QStringLiteral("SHA-256 完整性校验失败，已拦截损坏安装包"));
+
+    // A matching digest only says the package is the one the server described; the signature says the
+    // publisher made it. Without a trusted key nothing can be installed, so the download alone stands.
+    const QString publicKey = DeploymentSettings::current().updatePublicKey;
+    QByteArray signature;
+    if (!publicKey.isEmpty()) {
+        signature = co_await fetchSignature(*client, address, limits);
+        const QString refused = UpdateSignature::verify(publicKey, signature, info.latestVersion, digest);
+        if (!refused.isEmpty())
+            throw TarnUpdateError(refused);
+    }
     if (!file.commit())
         throw TarnUpdateError(QStringLiteral("无法写入安装包：") + file.errorString());
+    const QString signaturePath = packagePath + QLatin1String(UpdateSignature::fileSuffix);
+    QFile::remove(signaturePath);
+    if (!signature.isEmpty()) {
+        QSaveFile kept(signaturePath);
+        if (!kept.open(QIODevice::WriteOnly) || kept.write(signature) != signature.size() || !kept.commit())
+            throw TarnUpdateError(QStringLiteral("无法写入安装包签名：") + kept.errorString());
+    }
 
     if (onProgress)
         onProgress(1.0, received, expected >= 1 ? expected : received);
@@ -164,8 +210,11 @@ QCoro::Task<TarnUpdateInfo> TarnUpdater::checkForUpdate(QString apiBase, bool tv
     const QString platform = platformKey(tvMode);
     const QString asset = assetName(platform);
 
-    // The update API is always reached directly, and any failure of it only passes the turn to the feed.
+    // The update API is always reached directly, and any failure of it only passes the turn to the feed;
+    // so does an address that would carry the answer in the clear over the network.
     try {
+        if (const QString refused = UpdateGuard::addressRefusal(apiBase); !refused.isEmpty())
+            throw TarnUpdateError(refused);
         auto client = makeClient(3000, std::nullopt, 3500);
         HttpRequest request;
         request.url = QUrl(apiBase + QStringLiteral("/api/update/check?platform=") + platform +
@@ -185,6 +234,8 @@ QCoro::Task<TarnUpdateInfo> TarnUpdater::checkForUpdate(QString apiBase, bool tv
         releaseFeedUrl = DeploymentSettings::current().releaseFeedUrl;
     if (releaseFeedUrl.isEmpty())
         throw TarnUpdateError(QStringLiteral("release feed address is not set"));
+    if (const QString refused = UpdateGuard::addressRefusal(releaseFeedUrl); !refused.isEmpty())
+        throw TarnUpdateError(refused);
 
     auto client = makeClient(6000, proxyPort, 6000);
     HttpRequest request;
