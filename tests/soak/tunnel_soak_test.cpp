@@ -220,21 +220,15 @@ private slots:
             QTest::qWait(random.bounded(50, 300));
         }
         const qint64 rssEnd = residentKib();
-        // One sample swings by a tenth with whatever buffers the last event left (a backend restart, a
-        // core's log lines), so no two samples are compared: the least-squares slope over every event
-        // after warm-up is what a leak per event shows up in, and the noise averages out of it.
+        // One sample rises by up to a tenth with whatever transient buffers the last event left (a
+        // backend restart, a core's log lines); those only ever add. The floor does not move with them,
+        // so the lowest sample of the later half against the lowest of the earlier half is what a leak per
+        // event shows up in: it lifts the floor by the leak times the events between the halves.
         const qsizetype count = heapSamples.size();
-        double meanX = 0, meanY = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            meanX += double(i) / double(count);
-            meanY += double(heapSamples.at(i)) / double(count);
-        }
-        double sxy = 0, sxx = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            sxy += (double(i) - meanX) * (double(heapSamples.at(i)) - meanY);
-            sxx += (double(i) - meanX) * (double(i) - meanX);
-        }
-        const double slopeKib = sxx > 0 ? sxy / sxx : 0.0;
+        const qsizetype half = count / 2;
+        const qint64 floorEarly = *std::min_element(heapSamples.cbegin(), heapSamples.cbegin() + half);
+        const qint64 floorLate = *std::min_element(heapSamples.cbegin() + half, heapSamples.cend());
+        const double slopeKib = half > 0 ? double(floorLate - floorEarly) / double(half) : 0.0;
         const qint64 heapWarm = heapSamples.value(0);
         const qint64 heapEnd = heapSamples.value(count - 1);
 
@@ -251,8 +245,9 @@ private slots:
 
         const double growth = heapWarm > 0 ? 100.0 * double(heapEnd - heapWarm) / double(heapWarm) : 0.0;
         // What one recovery allocates (a process object and its pipes, a run folder's names, the log lines
-        // it keeps, a reply) is well above this; the slope's own noise over some thirty events stays below.
-        constexpr double leakBoundKibPerEvent = 8.0;
+        // it keeps, a reply) is well above this; the floor's own noise over some thirty events stays below
+        // a kibibyte per event.
+        constexpr double leakBoundKibPerEvent = 4.0;
         qInfo().noquote()
             << QStringLiteral(
                    "soak: %1 s, %2 events (%3 core kills, %4 stalls, %5 backend "
