@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/openvpn_process.h"
 #include "models/tunnel_types.h"
 
 class QProcess;
@@ -63,6 +64,7 @@ struct TunnelSeams
     std::optional<QStringList> searchPath;        // none: the PATH variable
     std::optional<QStringList> openVpnCandidates; // none: the usual install places, then the search path
     TunnelTimings timings;
+    OpenVpnTimings openVpnTimings;
     std::shared_ptr<SystemProxy> systemProxy; // null: the backend that fits this desktop
     QString proxyJournalPath;                 // "": defaultProxyJournalPath()
 };
@@ -129,6 +131,14 @@ public:
     // (blank, not a JSON object, or "up"/"down" present but not numbers; an absent one counts as 0).
     static std::optional<std::pair<qint64, qint64>> parseTrafficLine(const QByteArray& line);
 
+    // User and password for the next start of an OpenVPN line whose profile asks for them.
+    void setOpenVpnCredentials(OpenVpnCredentials credentials)
+    {
+        m_openVpnCredentials = std::move(credentials);
+    }
+    // "openvpn_journal.json" beside the proxy journal: the OpenVPN process of the running tunnel.
+    [[nodiscard]] QString openVpnJournalPath() const;
+
     // Desktop host channel, forwarded to the link when there is one.
     void setDesktopLink(std::shared_ptr<DesktopLink> link);
     QCoro::Task<> syncDesktopTrayState(bool connected, bool keepAlive, QString summary);
@@ -154,7 +164,9 @@ private:
     // Steps of start() from the port choice on; any exception leaves cleaning up to start().
     QCoro::Task<TunnelStartResult> startCore(QString core, ConfigBuilder buildConfig,
                                              TrafficCallback onTraffic, CoreExitCallback onCoreExit,
-                                             QString ovpnContent, int preferredPort);
+                                             bool isOvpn, int preferredPort);
+    // Starts OpenVPN for the pending profile; "" once its device is up, else the user's message.
+    QCoro::Task<QString> startOpenVpn();
     [[nodiscard]] std::optional<QString> locateSingBox() const;
     [[nodiscard]] std::optional<QString> locateBinary(const QStringList& candidates) const;
     [[nodiscard]] static int allocatePort(int wishedPort);
@@ -182,7 +194,9 @@ private:
     std::shared_ptr<PendingHandlers> m_pendingHandlers;
 
     QPointer<QProcess> m_coreProcess;
-    QPointer<QProcess> m_ovpnProcess;
+    QPointer<OpenVpnProcess> m_openVpn;
+    QString m_pendingProfile;
+    OpenVpnCredentials m_openVpnCredentials;
     std::unique_ptr<QTemporaryDir> m_runDir;
     std::shared_ptr<HttpClient> m_trafficClient;
     bool m_stopping = false;

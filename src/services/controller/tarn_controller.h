@@ -253,6 +253,10 @@ public:
     void loadConfigState(const SingBoxConfigInputs& state);
     // Makes a line the one to use without connecting (the choice connectToLine makes before it connects).
     Q_INVOKABLE void selectLine(const QString& id);
+    // User and password an OpenVPN line hands to its program ("auth-user-pass"); false for no such line.
+    Q_INVOKABLE bool setOvpnCredentials(const QString& lineId, const QString& user, const QString& password);
+    // Whether that line's profile asks for a user and password.
+    Q_INVOKABLE bool lineNeedsOvpnCredentials(const QString& lineId) const;
     // Reads a profile file the user chose: {content, name}, or an invalid value when it cannot be read.
     Q_INVOKABLE QVariant readOvpnFileQml(const QString& path) const;
 
