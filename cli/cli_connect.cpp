@@ -72,12 +72,15 @@ TARN_CLI_COMMAND(
     "  --bridge ENTRY,EXIT  connect through the bridge of these two line ids; \"link\" names the line\n"
     "                of --link\n"
     "  --ovpn-auth FILE  user name (first line) and password (second line) for an OpenVPN profile\n"
-    "                with auth-user-pass; kept off the command line")
+    "                with auth-user-pass; kept off the command line\n"
+    "  --tun         TUN mode: the whole machine's traffic through the tunnel (needs CAP_NET_ADMIN);\n"
+    "                the local proxy port stays")
 {
     QHash<QString, int> arity{{QStringLiteral("--link"), 1},
                               {QStringLiteral("--line"), 1},
                               {QStringLiteral("--bridge"), 1},
-                              {QStringLiteral("--ovpn-auth"), 1}};
+                              {QStringLiteral("--ovpn-auth"), 1},
+                              {QStringLiteral("--tun"), 0}};
     addStateOptions(arity);
     const ParsedArgs args = parseArgs(ctx.args, arity);
     if (!args.error.isEmpty() || !args.positional.isEmpty()) {
@@ -131,6 +134,8 @@ TARN_CLI_COMMAND(
             return exitBadInput;
         }
     }
+    if (args.has(QStringLiteral("--tun")))
+        controller.setTunMode(true);
     std::optional<std::pair<QString, QString>> bridgePair;
     if (args.has(QStringLiteral("--bridge"))) {
         QStringList ids = args.value(QStringLiteral("--bridge")).split(u',');

@@ -3,6 +3,9 @@ target_sources(tarnvale_core PRIVATE
   src/core/openvpn_process.cpp
   src/core/openvpn_process.h
   src/core/openvpn_tunnel_start.cpp
+  src/core/tun_mode.cpp
+  src/core/tun_mode.h
+  src/core/tun_tunnel_start.cpp
 )
 
 tarn_add_test(openvpn_start_test LABEL integration SOURCES tests/integration/openvpn_start_test.cpp)

@@ -30,6 +30,8 @@ struct SingBoxConfigInputs
     // Bearer secret of the statistics controller; empty writes none. Callers pass a fresh random one per
     // start.
     QString controllerSecret;
+    // TUN mode: the core's tun inbound beside the mixed one.
+    bool tun = false;
 };
 
 class ProtocolEngine

@@ -285,6 +285,14 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     const QString configPath = m_runDir->path() + u"/singbox.json"_s;
     writePrivateFile(configPath, configText.toUtf8());
 
+    if (m_tunMode) {
+        if (const std::optional<QString> refused = co_await prepareTun(core)) {
+            const QString message = *refused;
+            co_await stopProcessesOnly();
+            co_await restoreDesktopSystemProxy();
+            co_return failure(message);
+        }
+    }
     if (isOvpn) {
         const QString failed = co_await startOpenVpn();
         if (!failed.isEmpty()) {
@@ -327,7 +335,12 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
 
     const bool up = co_await waitForLocalPort(mixedPort, run.get(), process);
     if (up && !run->exited) {
-        const ProxyVerification verification = co_await verifyProxyTunnel(mixedPort);
+        ProxyVerification verification = co_await verifyProxyTunnel(mixedPort);
+        if (verification.ok && m_tunMode) {
+            const QString tunError = co_await verifyTunPath();
+            if (!tunError.isEmpty())
+                verification = ProxyVerification{u"TUN: "_s + tunError, 0, false};
+        }
         if (verification.ok) {
             m_activePort = mixedPort;
             co_await applyDesktopSystemProxy(mixedPort);
@@ -373,6 +386,7 @@ QCoro::Task<> TunnelSupervisor::stopProcessesOnly()
         co_await openVpn->stop();
         delete openVpn.data();
     }
+    co_await repairTun();
     m_runDir.reset(); // removes the folder and its files; failures are of no consequence here
 }
 

@@ -136,6 +136,12 @@ public:
     {
         m_openVpnCredentials = std::move(credentials);
     }
+    // TUN mode for the next starts: the core's tun inbound takes the machine's traffic (the controller
+    // puts it into the configuration; the supervisor checks the privilege and keeps the routing journal).
+    void setTunMode(bool on) { m_tunMode = on; }
+    [[nodiscard]] bool tunMode() const { return m_tunMode; }
+    // "tun_journal.json" beside the proxy journal: routing rules and routes from before the core's start.
+    [[nodiscard]] QString tunJournalPath() const;
     // "openvpn_journal.json" beside the proxy journal: the OpenVPN process of the running tunnel.
     [[nodiscard]] QString openVpnJournalPath() const;
 
@@ -167,6 +173,11 @@ private:
                                              bool isOvpn, int preferredPort);
     // Starts OpenVPN for the pending profile; "" once its device is up, else the user's message.
     QCoro::Task<QString> startOpenVpn();
+    // TUN: none when the core may start (the routing journal is written), else the user's message.
+    QCoro::Task<std::optional<QString>> prepareTun(QString core);
+    QCoro::Task<> repairTun();
+    // "" when a plain request (no proxy) to the HTTP probe passes, else the reason.
+    QCoro::Task<QString> verifyTunPath();
     [[nodiscard]] std::optional<QString> locateSingBox() const;
     [[nodiscard]] std::optional<QString> locateBinary(const QStringList& candidates) const;
     [[nodiscard]] static int allocatePort(int wishedPort);
@@ -197,6 +208,7 @@ private:
     QPointer<OpenVpnProcess> m_openVpn;
     QString m_pendingProfile;
     OpenVpnCredentials m_openVpnCredentials;
+    bool m_tunMode = false;
     std::unique_ptr<QTemporaryDir> m_runDir;
     std::shared_ptr<HttpClient> m_trafficClient;
     bool m_stopping = false;

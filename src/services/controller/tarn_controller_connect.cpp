@@ -156,6 +156,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         inputs.routeMode = self->m_routeMode;
         inputs.groups = self->m_groups;
         inputs.activeLineId = self->m_activeLineId;
+        inputs.tun = self->m_tunMode;
         return ProtocolEngine::buildSingBoxConfigJson(inputs);
     };
     auto onTraffic = [self](qint64 down, qint64 up) {
@@ -173,6 +174,7 @@ QCoro::Task<bool> TarnController::connectInternal()
     if (!ovpnLine.isOvpn() && m_bridge.enabled && activeEntryLine().isOvpn())
         ovpnLine = activeEntryLine();
     const bool isOvpn = ovpnLine.isOvpn();
+    m_supervisor->setTunMode(m_tunMode);
     if (isOvpn)
         m_supervisor->setOpenVpnCredentials(openVpnCredentials(ovpnLine));
 
@@ -387,6 +389,17 @@ void TarnController::syncTray()
 {
     swallow(m_supervisor->syncDesktopTrayState(m_state == TunnelState::connected, m_keepAliveEnabled,
                                                traySummary()));
+}
+
+// ----- TUN mode -----
+
+void TarnController::setTunMode(bool on)
+{
+    if (m_tunMode == on)
+        return;
+    m_tunMode = on;
+    notify();
+    startHotReload();
 }
 
 // ----- OpenVPN credentials -----
