@@ -16,3 +16,8 @@ add_dependencies(openvpn_start_test fake-sing-box)
 add_test(NAME openvpn_netns_test COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/openvpn_netns_test.sh
   $<TARGET_FILE:tarnvale-cli> ${TARN_SING_BOX} ${CMAKE_SOURCE_DIR}/deploy/tarnvale.json)
 set_tests_properties(openvpn_netns_test PROPERTIES LABELS e2e TIMEOUT 240 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# TUN mode with the real core as client and server in network namespaces (root and /dev/net/tun only).
+add_test(NAME tun_netns_test COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/tun_netns_test.sh
+  $<TARGET_FILE:tarnvale-cli> ${TARN_SING_BOX} ${CMAKE_SOURCE_DIR}/deploy/tarnvale.json)
+set_tests_properties(tun_netns_test PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -1,11 +1,14 @@
 #include "core/tun_mode.h"
 
+#include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTimer>
 
 #ifdef Q_OS_LINUX
 #include <sys/xattr.h>
@@ -169,6 +172,28 @@ QCoro::Task<QStringList> TunMode::routingSnapshot(int timeoutMs)
         }
     }
     co_return snapshot;
+}
+
+QCoro::Task<bool> TunMode::waitForRoutes(int limitMs, int commandLimitMs)
+{
+    ProcessCommandRunner runner;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    const QString table = u"lookup %1"_s.arg(routeTable);
+    const QStringList ruleArgs{u"-4"_s, u"rule"_s, u"show"_s};
+    const QStringList routeArgs{u"-4"_s, u"route"_s, u"show"_s, u"table"_s, QString::number(routeTable)};
+    while (stopwatch.elapsed() < limitMs) {
+        const CommandResult rules = co_await runner.run(u"ip"_s, ruleArgs, commandLimitMs);
+        const CommandResult routes = co_await runner.run(u"ip"_s, routeArgs, commandLimitMs);
+        if (rules.succeeded() && QString::fromUtf8(rules.standardOutput).contains(table) &&
+            routes.succeeded() && !routes.standardOutput.trimmed().isEmpty())
+            co_return true;
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(50);
+        co_await pause;
+    }
+    co_return false;
 }
 
 void TunMode::writeJournal(const QString& journalPath, const QStringList& snapshot)

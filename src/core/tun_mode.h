@@ -35,6 +35,8 @@ public:
 
     // Routing rules and routes (every table but the kernel's local one) as "ip" prints them, one a line.
     static QCoro::Task<QStringList> routingSnapshot(int timeoutMs);
+    // Polls, within the bound, until the tun inbound's rules lead to its route table; false when not.
+    static QCoro::Task<bool> waitForRoutes(int limitMs, int commandLimitMs);
     // Writes the snapshot taken before the core set up its routes.
     static void writeJournal(const QString& journalPath, const QStringList& snapshot);
     // Deletes the rules and routes of the tun inbound (its table, device and rule priorities) that are not

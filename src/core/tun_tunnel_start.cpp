@@ -16,7 +16,8 @@ namespace tarnvale {
 
 namespace {
 constexpr int routingCommandLimitMs = 5000;
-}
+constexpr int tunRoutesLimitMs = 5000;
+} // namespace
 
 QString TunnelSupervisor::tunJournalPath() const
 {
@@ -43,6 +44,11 @@ QCoro::Task<> TunnelSupervisor::repairTun()
 
 QCoro::Task<QString> TunnelSupervisor::verifyTunPath()
 {
+    // The core listens on its proxy port before its routing rules are in place; a connection opened in
+    // between picks the old route and its source address, and never recovers.
+    if (!co_await TunMode::waitForRoutes(tunRoutesLimitMs, routingCommandLimitMs))
+        co_return u"路由规则未生效"_s;
+
     // A plain request, no proxy: the machine's routes must take it into the tunnel device.
     const TunnelTimings& timings = m_seams.timings;
     const QString probe = DeploymentSettings::current().probeHttpUrl;
