@@ -233,6 +233,13 @@ QCoro::Task<QString> OpenVpnProcess::start(QString profile, OpenVpnCredentials c
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setWorkingDirectory(m_runDir);
     QObject::connect(process, &QProcess::readyReadStandardOutput, this, [this] { takeOutput(); });
+    QObject::connect(process, &QProcess::finished, this, [this] {
+        takeOutput();
+        if (m_ready) {
+            qCWarning(lcOpenVpn) << "OpenVPN ended on its own:" << m_lastError;
+            emit ended();
+        }
+    });
     m_process = process;
     process->start(m_program, arguments(profilePath, u"tun"_s, authPath), QIODevice::ReadOnly);
     if (!co_await qCoro(process).waitForStarted(processStartLimitMs)) {

@@ -62,6 +62,10 @@ public:
     // removes the journal. Bounded; never throws.
     static QCoro::Task<> endLeftover(QString journalPath, int graceMs);
 
+signals:
+    // The program ended on its own after the tunnel was ready.
+    void ended();
+
 private:
     void takeOutput();
     void handleLine(const QString& line);

@@ -1,6 +1,7 @@
 // The tunnel supervisor's OpenVPN steps: ending what an earlier run left, finding the program and
 // bringing its device up before the core starts.
 #include <QFileInfo>
+#include <QProcess>
 
 #include "core/openvpn_process.h"
 #include "core/tunnel_supervisor.h"
@@ -35,6 +36,12 @@ QCoro::Task<QString> TunnelSupervisor::startOpenVpn()
     const QString profile = std::exchange(m_pendingProfile, QString());
     const OpenVpnCredentials credentials = m_openVpnCredentials;
     m_openVpn = new OpenVpnProcess(*program, runDir(), openVpnJournalPath(), m_seams.openVpnTimings, this);
+    // Without OpenVPN the line's outbound leads nowhere: the core is ended too, which the usual exit
+    // handling reports (keep-alive then restarts both).
+    QObject::connect(m_openVpn, &OpenVpnProcess::ended, this, [this] {
+        if (!m_stopping && m_coreProcess)
+            m_coreProcess->terminate();
+    });
     const QString failed = co_await m_openVpn->start(profile, credentials);
     co_return failed;
 }

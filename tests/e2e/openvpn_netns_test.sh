@@ -3,7 +3,8 @@
 # DNS and a route, all of which the client must ignore), a web namespace that answers only addresses of
 # the VPN, and tarnvale-cli with the real core in the client namespace. A download through the local
 # proxy port crosses the VPN; the client's routes, rules and links stay as they were, during and after,
-# and no OpenVPN process is left. One server asks for a user and password; a certificate from another CA
+# and no OpenVPN process is left; OpenVPN killed under the tunnel comes back with keep-alive. One server
+# asks for a user and password; a certificate from another CA
 # is refused with the reason shown.
 # Usage: openvpn_netns_test.sh TARNVALE_CLI SING_BOX DEPLOYMENT_FILE
 here=$(cd "$(dirname "$0")" && pwd)
@@ -134,6 +135,13 @@ run_cli() { # run_cli INPUT OUTPUT ARGS... (in the background, in the client nam
   cli_pid=$!
 }
 no_openvpn_in_client() { [ -z "$(ip netns pids "$client")" ]; }
+openvpn_pid() {
+  local pid
+  for pid in $(ip netns pids "$client"); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = openvpn ] && echo "$pid"
+  done
+  return 0
+}
 
 before=$(net_snapshot "$client")
 before_nolocal=$(net_snapshot_without_local "$client")
@@ -157,6 +165,20 @@ connect_case() { # connect_case NAME PROFILE [--ovpn-auth FILE]
   [ "$size" = 4194304 ] || fail "$name: downloaded $size bytes"
   # The web namespace saw the download come from an address of the VPN.
   grep -Eq '^10\.7[78]\.0\.[0-9]+ /payload' "$work/web.log" || fail "$name: download did not cross the VPN"
+  if [ "$name" = certificate ]; then
+    # OpenVPN killed under a running tunnel: the core goes with it and keep-alive brings both back.
+    local first
+    first=$(openvpn_pid)
+    [ -n "$first" ] || fail "$name: no OpenVPN process"
+    kill -KILL "$first"
+    back() {
+      local now
+      now=$(openvpn_pid)
+      [ -n "$now" ] && [ "$now" != "$first" ] && ip netns exec "$client" curl -s --max-time 5 \
+        --proxy "http://127.0.0.1:$port" -o /dev/null http://203.0.113.10:8080/generate_204
+    }
+    wait_for 60 back || { kill -INT "$cli_pid" 2>/dev/null || true; fail "$name: no tunnel after OpenVPN was killed: $(tail -5 "$work/$name.out")"; }
+  fi
   kill -INT "$cli_pid"
   wait_for 20 bash -c "! kill -0 $cli_pid 2>/dev/null" || fail "$name: client did not stop after SIGINT"
   wait "$cli_pid" || fail "$name: client exited with $?"

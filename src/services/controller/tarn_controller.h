@@ -255,7 +255,7 @@ public:
     // Makes a line the one to use without connecting (the choice connectToLine makes before it connects).
     Q_INVOKABLE void selectLine(const QString& id);
     // TUN mode: the whole machine's traffic through the tunnel (the proxy port stays); a running tunnel
-    // restarts with it.
+    // restarts with it. Not kept in the preferences file, whose keys are fixed: each run starts without.
     [[nodiscard]] bool tunMode() const { return m_tunMode; }
     void setTunMode(bool on);
     // User and password an OpenVPN line hands to its program ("auth-user-pass"); false for no such line.
