@@ -205,9 +205,32 @@ std::optional<QString> OpenVpnProcess::tunnelAddress(const QString& logLine)
     return match.captured(1);
 }
 
+namespace {
+
+// Options of a profile that would load code, run a program, leave the client's supervision or write
+// files wherever the profile says; the program runs with the privilege to open a tunnel device, and the
+// profile comes from outside.
+std::optional<QString> forbiddenOption(const QStringList& options)
+{
+    static const QStringList forbidden{
+        u"plugin"_s,  u"daemon"_s, u"log"_s,    u"log-append"_s, u"status"_s, u"writepid"_s, u"management"_s,
+        u"iproute"_s, u"cd"_s,     u"chroot"_s, u"tmp-dir"_s,    u"syslog"_s, u"inetd"_s,    u"dev-node"_s};
+    static const QRegularExpression space(u"\\s+"_s);
+    for (const QString& line : options) {
+        const QString name = line.section(space, 0, 0).toLower();
+        if (forbidden.contains(name))
+            return name;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<QString> OpenVpnProcess::start(QString profile, OpenVpnCredentials credentials)
 {
     const QStringList options = optionLines(profile);
+    if (const std::optional<QString> option = forbiddenOption(options))
+        co_return u"OpenVPN 证书含有客户端不允许的指令：%1"_s.arg(*option);
     const QString dev = optionValue(options, u"dev"_s);
     if (dev.startsWith(u"tap", Qt::CaseInsensitive) ||
         optionValue(options, u"dev-type"_s).compare(u"tap"_s, Qt::CaseInsensitive) == 0)

@@ -4,8 +4,7 @@
 # the VPN, and tarnvale-cli with the real core in the client namespace. A download through the local
 # proxy port crosses the VPN; the client's routes, rules and links stay as they were, during and after,
 # and no OpenVPN process is left; OpenVPN killed under the tunnel comes back with keep-alive. One server
-# asks for a user and password; a certificate from another CA
-# is refused with the reason shown.
+# asks for a user and password; a certificate from another CA is refused with the reason shown.
 # Usage: openvpn_netns_test.sh TARNVALE_CLI SING_BOX DEPLOYMENT_FILE
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/netns_lib.sh"

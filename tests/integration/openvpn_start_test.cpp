@@ -119,6 +119,8 @@ private:
         text += kind == u"tap" ? QStringLiteral("dev tap\n") : QStringLiteral("dev tun\n");
         if (kind == u"no auth method")
             return text;
+        if (kind == u"plugin")
+            text += QStringLiteral("plugin /tmp/anything.so\n");
         text += QStringLiteral("<ca>\n") + m_caPem + QStringLiteral("</ca>\n");
         if (kind != u"certificate")
             text += QStringLiteral("auth-user-pass\n");
@@ -168,6 +170,7 @@ private slots:
         QTest::addRow("auth-user-pass without credentials")
             << "auth-user-pass" << true << false << "需要用户名和密码";
         QTest::addRow("tap device") << "tap" << true << false << "TAP";
+        QTest::addRow("profile loading a plugin") << "plugin" << true << false << "不允许的指令：plugin";
         QTest::addRow("server never answers") << "auth-user-pass" << true << true << "未能在 2 秒内建立隧道";
     }
 
