@@ -217,6 +217,13 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
         co_return failure(sampleTemplateMessage);
     }
 
+    // OpenVPN's own connection to its server would be captured by the tun device and sent back into
+    // the OpenVPN device: refused rather than looping.
+    if (isOvpn && m_tunMode) {
+        co_await restoreDesktopSystemProxy();
+        co_return failure(u"TUN 模式暂不支持 OpenVPN 线路，请关闭 TUN 模式或选择其他线路"_s);
+    }
+
     const std::optional<QString> core = locateSingBox();
     if (!core) {
         co_await restoreDesktopSystemProxy();

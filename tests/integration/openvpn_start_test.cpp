@@ -164,14 +164,19 @@ private slots:
         QTest::addColumn<bool>("withProgram");
         QTest::addColumn<bool>("withCredentials");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("program missing") << "certificate" << false << false << "未找到 OpenVPN 程序";
+        QTest::addColumn<bool>("tun");
+        QTest::addRow("program missing") << "certificate" << false << false << "未找到 OpenVPN 程序" << false;
         QTest::addRow("profile without client authentication")
-            << "no auth method" << true << false << "Options error";
+            << "no auth method" << true << false << "Options error" << false;
         QTest::addRow("auth-user-pass without credentials")
-            << "auth-user-pass" << true << false << "需要用户名和密码";
-        QTest::addRow("tap device") << "tap" << true << false << "TAP";
-        QTest::addRow("profile loading a plugin") << "plugin" << true << false << "不允许的指令：plugin";
-        QTest::addRow("server never answers") << "auth-user-pass" << true << true << "未能在 2 秒内建立隧道";
+            << "auth-user-pass" << true << false << "需要用户名和密码" << false;
+        QTest::addRow("tap device") << "tap" << true << false << "TAP" << false;
+        QTest::addRow("profile loading a plugin")
+            << "plugin" << true << false << "不允许的指令：plugin" << false;
+        QTest::addRow("tun mode") << "certificate" << true << false << "TUN 模式暂不支持 OpenVPN 线路"
+                                  << true;
+        QTest::addRow("server never answers")
+            << "auth-user-pass" << true << true << "未能在 2 秒内建立隧道" << false;
     }
 
     void failedStartLeavesNothing()
@@ -180,11 +185,13 @@ private slots:
         QFETCH(bool, withProgram);
         QFETCH(bool, withCredentials);
         QFETCH(QString, expected);
+        QFETCH(bool, tun);
 
         QUdpSocket silent; // a port where nothing ever answers
         QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
         const QString text = profile(kind, silent.localPort());
         auto c = makeController({ovpnLine(QStringLiteral("ovpn"), text)}, withProgram);
+        c->setTunMode(tun);
         if (withCredentials)
             QVERIFY(c->setOvpnCredentials(QStringLiteral("ovpn"), QStringLiteral("alice"),
                                           QStringLiteral("s3cret")));
