@@ -103,7 +103,9 @@ void TunMode::addToConfig(ordered_json& document, const QString& proxyTag)
         {"tag", inboundTag},
         {"interface_name", interfaceName},
         {"address", ordered_json::array({"172.19.0.1/30", "fdfe:dcba:9876::1/126"})},
-        {"mtu", 9000},
+        // The system stack hands every packet through the device: the largest one it takes means the
+        // fewest trips (9000 gave about 0.7 of the proxy port's throughput, 65535 about 1.2).
+        {"mtu", 65535},
         {"auto_route", true},
         // Linux: without it, traffic that names another interface (or DNS sent to the LAN resolver)
         // slips past the tunnel.
