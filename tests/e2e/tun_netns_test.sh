@@ -3,7 +3,8 @@
 # namespace running the real core as a Trojan server (it does not forward packets), and a web namespace
 # that only the server can reach. With `connect --tun` a plain curl without a proxy crosses the tunnel;
 # the routes, rules and links of the client namespace are identical to before after SIGINT, after a
-# killed core (keep-alive brings it back) and after a SIGKILL of the client followed by the next start.
+# killed core (keep-alive brings it back) and after a SIGKILL of the client followed by the next start,
+# whose repair leaves a rule the user added meanwhile.
 # Usage: tun_netns_test.sh TARNVALE_CLI SING_BOX DEPLOYMENT_FILE
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/netns_lib.sh"
@@ -114,11 +115,15 @@ wait_for 10 core_gone || fail "core survived its client"
 # What a killed core leaves: its rules (the device and its routes went with it).
 same_as_before && echo "note: nothing was left behind by the killed core"
 [ -e "$work/home/.tarnvale/tun_journal.json" ] || fail "no journal after the client was killed"
+# A rule the user adds meanwhile is theirs: the repair leaves it.
+ip -n "$client" rule add pref 500 from 10.1.2.3 lookup main
 run_cli "$work/d.out" connect --tun --link "$link"
 wait_for 60 connected "$work/d.out" || { kill -INT "$cli_pid" 2>/dev/null || true; fail "no connect after repair: $(tail -5 "$work/d.out")"; }
 [ "$(plain_download)" = 2097152 ] || fail "plain download failed after the repair"
 kill -INT "$cli_pid"
 wait_for 20 gone "$cli_pid" || fail "client did not stop"
+ip -n "$client" rule show | grep -q '^500:.*from 10.1.2.3 lookup main' || fail "the user's own rule was removed"
+ip -n "$client" rule del pref 500 from 10.1.2.3 lookup main
 wait_for 10 same_as_before || fail "differs after SIGKILL and the next start: $(show_diff)"
 
 echo "PASS"
