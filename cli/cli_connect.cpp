@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,10 +70,17 @@ TARN_CLI_COMMAND(
     "                that line alone, the bridge off\n"
     "  --line ID     connect through this line of the state\n"
     "  --bridge ENTRY,EXIT  connect through the bridge of these two line ids; \"link\" names the line\n"
-    "                of --link")
+    "                of --link\n"
+    "  --ovpn-auth FILE  user name (first line) and password (second line) for an OpenVPN profile\n"
+    "                with auth-user-pass; kept off the command line\n"
+    "  --tun         TUN mode: the whole machine's traffic through the tunnel (needs CAP_NET_ADMIN);\n"
+    "                the local proxy port stays")
 {
-    QHash<QString, int> arity{
-        {QStringLiteral("--link"), 1}, {QStringLiteral("--line"), 1}, {QStringLiteral("--bridge"), 1}};
+    QHash<QString, int> arity{{QStringLiteral("--link"), 1},
+                              {QStringLiteral("--line"), 1},
+                              {QStringLiteral("--bridge"), 1},
+                              {QStringLiteral("--ovpn-auth"), 1},
+                              {QStringLiteral("--tun"), 0}};
     addStateOptions(arity);
     const ParsedArgs args = parseArgs(ctx.args, arity);
     if (!args.error.isEmpty() || !args.positional.isEmpty()) {
@@ -114,6 +122,20 @@ TARN_CLI_COMMAND(
         controller.setBridgeEnabled(false);
         controller.selectLine(id);
     }
+    if (args.has(QStringLiteral("--ovpn-auth"))) {
+        QFile file(args.value(QStringLiteral("--ovpn-auth")));
+        const QStringList lines =
+            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n') : QStringList();
+        const QString id = linkId.isEmpty() ? controller.activeLineId() : linkId;
+        if (lines.size() < 2 || lines.at(0).trimmed().isEmpty() ||
+            !controller.setOvpnCredentials(id, lines.at(0).trimmed(), lines.at(1).trimmed())) {
+            ctx.err << "connect: --ovpn-auth needs a readable file with a user and a password line, and an "
+                       "OpenVPN line\n";
+            return exitBadInput;
+        }
+    }
+    if (args.has(QStringLiteral("--tun")))
+        controller.setTunMode(true);
     std::optional<std::pair<QString, QString>> bridgePair;
     if (args.has(QStringLiteral("--bridge"))) {
         QStringList ids = args.value(QStringLiteral("--bridge")).split(u',');

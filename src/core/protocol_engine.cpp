@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "core/routing_rules_engine.h"
+#include "core/tun_mode.h"
 
 namespace tarnvale {
 
@@ -123,6 +124,8 @@ ordered_json ProtocolEngine::buildSingBoxConfig(const SingBoxConfigInputs& input
             clashApi["secret"] = utf8(inputs.controllerSecret);
         document["experimental"] = ordered_json{{"clash_api", std::move(clashApi)}};
     }
+    if (inputs.tun)
+        TunMode::addToConfig(document, proxyTag);
     return document;
 }
 

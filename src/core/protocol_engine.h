@@ -38,6 +38,8 @@ struct SingBoxConfigInputs
     // This machine's own addresses, which devices sharing the port must not reach; none: read from the
     // network interfaces when the document is built.
     std::optional<QStringList> localAddresses;
+    // TUN mode: the core's tun inbound beside the mixed one.
+    bool tun = false;
 };
 
 class ProtocolEngine

@@ -2,6 +2,7 @@
 #include "core/protocol_engine.h"
 
 #include <QUrl>
+#include "core/openvpn_process.h"
 
 namespace tarnvale {
 
@@ -199,12 +200,13 @@ ordered_json ProtocolEngine::toSingBoxOutbound(const VpnLine& line, const QStrin
         keepAlive();
         addTlsAndTransport(out, line);
     } else if (scheme == u"openvpn") {
-        // The OpenVPN process offers a local SOCKS endpoint; the line's own host and port are its business.
-        out["type"] = "socks";
+        // OpenVPN runs beside the core with its device up but no route through it: a socket bound to
+        // that device is the only way into the tunnel, so the machine's routes stay the user's.
+        out["type"] = "direct";
         out["tag"] = utf8(tag);
-        out["server"] = "127.0.0.1";
-        out["server_port"] = 11940;
-        out["version"] = "5";
+        out["bind_interface"] = OpenVpnProcess::deviceName;
+        if (!detourTag.isEmpty())
+            throw UnsupportedError(QStringLiteral("OpenVPN 线路不能作为中转出口，请把它设为入口或单独使用"));
         return out;
     } else {
         throw UnsupportedError(QStringLiteral("Unsupported scheme ") + scheme);

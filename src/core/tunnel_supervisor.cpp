@@ -42,6 +42,7 @@
 
 #include "core/command_runner.h"
 #include "core/http_client.h"
+#include "core/openvpn_process.h"
 #include "core/system_proxy.h"
 #include "core/terminal_text.h"
 #include "core/tunnel_supervisor_detail.h"
@@ -239,13 +240,12 @@ TunnelSupervisor::~TunnelSupervisor()
 {
     m_stopping = true;
     stopTrafficStreams();
-    for (QProcess* process : {m_coreProcess.data(), m_ovpnProcess.data()}) {
-        if (!process)
-            continue;
+    if (QProcess* process = m_coreProcess.data()) {
         QObject::disconnect(process, nullptr, nullptr, nullptr);
         process->kill();
         process->waitForFinished(m_seams.timings.stopGraceMs);
     }
+    delete m_openVpn.data(); // kills what runs, removes the credentials file and the journal
     removeRunDir();
 }
 
@@ -301,6 +301,13 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
         co_return failure(sampleTemplateMessage);
     }
 
+    // OpenVPN's own connection to its server would be captured by the tun device and sent back into
+    // the OpenVPN device: refused rather than looping.
+    if (isOvpn && m_tunMode) {
+        co_await restoreDesktopSystemProxy();
+        co_return failure(u"TUN 模式暂不支持 OpenVPN 线路，请关闭 TUN 模式或选择其他线路"_s);
+    }
+
     const std::optional<QString> core = locateSingBox();
     if (!core) {
         co_await restoreDesktopSystemProxy();
@@ -309,11 +316,13 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
 
     // Whatever this start creates is removed again when it ends with an error, and the system proxy is
     // put back: an earlier tunnel's port is dead by now.
+    // Kept for the OpenVPN step of startCore, which takes it (and clears it) when it starts the program.
+    m_pendingProfile = isOvpn ? ovpnContent : QString();
     std::exception_ptr error;
     std::optional<TunnelStartResult> result;
     try {
         result = co_await startCore(*core, std::move(buildConfig), std::move(onTraffic),
-                                    std::move(onCoreExit), std::move(ovpnContent), preferredPort);
+                                    std::move(onCoreExit), isOvpn, preferredPort);
     } catch (...) {
         error = std::current_exception();
     }
@@ -351,7 +360,7 @@ void TunnelSupervisor::attachCoreHandlers(QProcess* process, std::shared_ptr<Cor
 
 QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigBuilder buildConfig,
                                                            TrafficCallback onTraffic,
-                                                           CoreExitCallback onCoreExit, QString ovpnContent,
+                                                           CoreExitCallback onCoreExit, bool isOvpn,
                                                            int preferredPort)
 {
     const TunnelTimings& timings = m_seams.timings;
@@ -379,24 +388,20 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     const QString configPath = m_runDir->path() + u"/singbox.json"_s;
     writePrivateFile(configPath, configText.toUtf8());
 
-    if (!ovpnContent.isEmpty()) {
-        const QString profilePath = m_runDir->path() + u"/profile.ovpn"_s;
-        writePrivateFile(profilePath, ovpnContent.toUtf8());
-        const QStringList candidates = m_seams.openVpnCandidates.value_or(
-            QStringList{u"/opt/homebrew/sbin/openvpn"_s, u"/usr/local/sbin/openvpn"_s,
-#ifndef Q_OS_WIN
-                        u"/usr/sbin/openvpn"_s,
-#endif
-                        u"C:\\Program Files\\OpenVPN\\bin\\openvpn.exe"_s, u"openvpn"_s});
-        if (const std::optional<QString> openVpn = locateBinary(candidates)) {
-            auto* process = new QProcess(this);
-            endWithParent(process);
-            process->setStandardOutputFile(QProcess::nullDevice());
-            process->setStandardErrorFile(QProcess::nullDevice());
-            process->start(*openVpn, {u"--config"_s, profilePath}, QIODevice::ReadOnly);
-            m_ovpnProcess = process;
-            if (!co_await qCoro(process).waitForStarted(processStartLimitMs))
-                throw std::runtime_error(process->errorString().toStdString());
+    if (m_tunMode) {
+        if (const std::optional<QString> refused = co_await prepareTun(core)) {
+            const QString message = *refused;
+            co_await stopProcessesOnly();
+            co_await restoreDesktopSystemProxy();
+            co_return failure(message);
+        }
+    }
+    if (isOvpn) {
+        const QString failed = co_await startOpenVpn();
+        if (!failed.isEmpty()) {
+            co_await stopProcessesOnly();
+            co_await restoreDesktopSystemProxy();
+            co_return failure(failed);
         }
     }
 
@@ -435,7 +440,12 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     const bool up = co_await waitForLocalPort(mixedPort, run.get(), process) &&
                     co_await waitForLocalPort(probePort, run.get(), process);
     if (up && !run->exited) {
-        const ProxyVerification verification = co_await verifyProxyTunnel(probePort);
+        ProxyVerification verification = co_await verifyProxyTunnel(probePort);
+        if (verification.ok && m_tunMode) {
+            const QString tunError = co_await verifyTunPath();
+            if (!tunError.isEmpty())
+                verification = ProxyVerification{u"TUN: "_s + tunError, 0, false};
+        }
         if (verification.ok) {
             m_activePort = mixedPort;
             m_probePort = probePort;
@@ -479,11 +489,11 @@ QCoro::Task<> TunnelSupervisor::stopProcessesOnly()
         }
         disposeOf(core);
     }
-    if (QPointer<QProcess> openVpn = std::exchange(m_ovpnProcess, nullptr)) {
-        if (openVpn->state() != QProcess::NotRunning)
-            openVpn->terminate();
-        disposeOf(openVpn);
+    if (QPointer<OpenVpnProcess> openVpn = std::exchange(m_openVpn, nullptr)) {
+        co_await openVpn->stop();
+        delete openVpn.data();
     }
+    co_await repairTun();
     removeRunDir();
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/openvpn_process.h"
 #include "models/tunnel_types.h"
 
 class QLockFile;
@@ -65,6 +66,7 @@ struct TunnelSeams
     std::optional<QStringList> searchPath;        // none: the PATH variable
     std::optional<QStringList> openVpnCandidates; // none: the usual install places, then the search path
     TunnelTimings timings;
+    OpenVpnTimings openVpnTimings;
     std::shared_ptr<SystemProxy> systemProxy; // null: the backend that fits this desktop
     QString proxyJournalPath;                 // "": defaultProxyJournalPath()
 };
@@ -132,6 +134,20 @@ public:
     // (blank, not a JSON object, or "up"/"down" present but not numbers; an absent one counts as 0).
     static std::optional<std::pair<qint64, qint64>> parseTrafficLine(const QByteArray& line);
 
+    // User and password for the next start of an OpenVPN line whose profile asks for them.
+    void setOpenVpnCredentials(OpenVpnCredentials credentials)
+    {
+        m_openVpnCredentials = std::move(credentials);
+    }
+    // TUN mode for the next starts: the core's tun inbound takes the machine's traffic (the controller
+    // puts it into the configuration; the supervisor checks the privilege and keeps the routing journal).
+    void setTunMode(bool on) { m_tunMode = on; }
+    [[nodiscard]] bool tunMode() const { return m_tunMode; }
+    // "tun_journal.json" beside the proxy journal: routing rules and routes from before the core's start.
+    [[nodiscard]] QString tunJournalPath() const;
+    // "openvpn_journal.json" beside the proxy journal: the OpenVPN process of the running tunnel.
+    [[nodiscard]] QString openVpnJournalPath() const;
+
     // Desktop host channel, forwarded to the link when there is one.
     void setDesktopLink(std::shared_ptr<DesktopLink> link);
     QCoro::Task<> syncDesktopTrayState(bool connected, bool keepAlive, QString summary);
@@ -165,7 +181,14 @@ private:
     // Steps of start() from the port choice on; any exception leaves cleaning up to start().
     QCoro::Task<TunnelStartResult> startCore(QString core, ConfigBuilder buildConfig,
                                              TrafficCallback onTraffic, CoreExitCallback onCoreExit,
-                                             QString ovpnContent, int preferredPort);
+                                             bool isOvpn, int preferredPort);
+    // Starts OpenVPN for the pending profile; "" once its device is up, else the user's message.
+    QCoro::Task<QString> startOpenVpn();
+    // TUN: none when the core may start (the routing journal is written), else the user's message.
+    QCoro::Task<std::optional<QString>> prepareTun(QString core);
+    QCoro::Task<> repairTun();
+    // "" when a plain request (no proxy) to the HTTP probe passes, else the reason.
+    QCoro::Task<QString> verifyTunPath();
     [[nodiscard]] std::optional<QString> locateSingBox() const;
     [[nodiscard]] std::optional<QString> locateBinary(const QStringList& candidates) const;
     [[nodiscard]] static int allocatePort(int wishedPort);
@@ -193,7 +216,10 @@ private:
     std::shared_ptr<PendingHandlers> m_pendingHandlers;
 
     QPointer<QProcess> m_coreProcess;
-    QPointer<QProcess> m_ovpnProcess;
+    QPointer<OpenVpnProcess> m_openVpn;
+    QString m_pendingProfile;
+    OpenVpnCredentials m_openVpnCredentials;
+    bool m_tunMode = false;
     std::unique_ptr<QTemporaryDir> m_runDir;
     // Held while the run folder exists: how a later client tells a live folder from one left behind.
     std::unique_ptr<QLockFile> m_runLock;

@@ -154,7 +154,7 @@ private slots:
         base.controllerSecret = ProtocolEngine::newControllerSecret();
 
         // One single-line configuration per imported line (every protocol and both OpenVPN forms).
-        const QStringList types{"anytls", "hysteria2", "tuic", "vless", "trojan", "socks", "socks"};
+        const QStringList types{"anytls", "hysteria2", "tuic", "vless", "trojan", "direct", "direct"};
         for (qsizetype i = 0; i < base.lines.size(); ++i) {
             SingBoxConfigInputs in = base;
             in.activeLineId = base.lines.at(i).id;
@@ -171,8 +171,7 @@ private slots:
         QTest::addRow("bridge anytls to vless") << bridge(0, 3) << "anytls,vless,direct";
         QTest::addRow("bridge hysteria2 to trojan") << bridge(1, 4) << "hysteria2,trojan,direct";
         QTest::addRow("bridge tuic to anytls") << bridge(2, 0) << "tuic,anytls,direct";
-        QTest::addRow("bridge through openvpn entry") << bridge(6, 4) << "socks,trojan,direct";
-        QTest::addRow("bridge to openvpn exit") << bridge(0, 6) << "anytls,socks,direct";
+        QTest::addRow("bridge through openvpn entry") << bridge(6, 4) << "direct,trojan,direct";
 
         SingBoxConfigInputs global = base;
         global.routeMode = QStringLiteral("global");
@@ -196,6 +195,12 @@ private slots:
         SingBoxConfigInputs noStats = base;
         noStats.controllerPort = 0;
         QTest::addRow("without statistics controller") << noStats << "anytls,direct";
+        SingBoxConfigInputs tun = base;
+        tun.tun = true;
+        QTest::addRow("tun mode") << tun << "anytls,direct";
+        SingBoxConfigInputs tunBridge = bridge(1, 4);
+        tunBridge.tun = true;
+        QTest::addRow("tun mode with bridge") << tunBridge << "hysteria2,trojan,direct";
         SingBoxConfigInputs builtin = base;
         builtin.lines = controller.lines();
         builtin.bridge = controller.bridge();

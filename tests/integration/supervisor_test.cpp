@@ -303,18 +303,17 @@ private slots:
         QCOMPARE(runFolders(), QStringList());
     }
 
-    void openVpnLineWithoutOpenVpnStillStartsCore()
+    // Without the program the line's outbound would have no device: the start says so and starts nothing.
+    void openVpnLineWithoutOpenVpnIsRefused()
     {
         TunnelSupervisor supervisor(seams());
         const TunnelStartResult result = syncWait(
             supervisor.start([](int m, int c, const QString& s, int p) { return configFor(m, c, s, p); },
                              true, QStringLiteral("vpn.real.example"), {}, {},
                              QStringLiteral("client\nremote vpn.real.example 1194\n"), 0));
-        QVERIFY2(result.ok, qPrintable(result.message));
-        QFile profile(supervisor.runDir() + QStringLiteral("/profile.ovpn"));
-        QVERIFY(profile.open(QIODevice::ReadOnly));
-        QCOMPARE(profile.readAll(), QByteArray("client\nremote vpn.real.example 1194\n"));
-        syncWait(supervisor.stop());
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, QStringLiteral("未找到 OpenVPN 程序，请先安装 OpenVPN"));
+        QVERIFY(startedPids().isEmpty());
         verifyNothingLeft();
     }
 
@@ -335,8 +334,8 @@ private slots:
         bool threw = false;
         try {
             syncWait(supervisor.start(
-                [](int, int, const QString&, int) -> QString { throw std::runtime_error("暂无可用线路"); }, false,
-                QStringLiteral("h"), {}, {}, QString(), 0));
+                [](int, int, const QString&, int) -> QString { throw std::runtime_error("暂无可用线路"); },
+                false, QStringLiteral("h"), {}, {}, QString(), 0));
         } catch (const std::runtime_error& e) {
             threw = QString::fromUtf8(e.what()) == QStringLiteral("暂无可用线路");
         }

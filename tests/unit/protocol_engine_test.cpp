@@ -565,10 +565,9 @@ private slots:
             << compact(R"({"type":"trojan","tag":"T","server":"r.example.net",
                 "server_port":8443,"password":"pw","tcp_keep_alive":"30s","tcp_keep_alive_interval":"15s",
                 "tls":{"enabled":true,"server_name":"r.example.net","insecure":false,"alpn":["2","h3"]}})");
-        QTest::addRow("openvpn is the local socks endpoint, never with detour")
-            << makeLine("o", "openvpn", "PEM-CERT", full) << "entry-x"
-            << compact(
-                   R"({"type":"socks","tag":"T","server":"127.0.0.1","server_port":11940,"version":"5"})");
+        QTest::addRow("openvpn is a direct outbound bound to the tunnel device")
+            << makeLine("o", "openvpn", "PEM-CERT", full) << ""
+            << compact(R"({"type":"direct","tag":"T","bind_interface":"tarnvpn0"})");
     }
     void outbound()
     {
@@ -702,9 +701,6 @@ private slots:
             << true << "a"
             << "zz"
             << "" << QStringList{"entry-b", "exit-b", "direct"} << "exit-b";
-        QTest::addRow("openvpn exit") << true << "b"
-                                      << "o"
-                                      << "" << QStringList{"entry-b", "exit-o", "direct"} << "exit-o";
     }
     void lineChoice()
     {
@@ -722,11 +718,11 @@ private slots:
         const ordered_json doc = ProtocolEngine::buildSingBoxConfig(in);
         QTEST(outboundTags(doc), "tags");
         QTEST(text(doc.at("route"), "final"), "finalTag");
-        // Only the exit of a bridge dials through the entry, and never an OpenVPN exit.
+        // Only the exit of a bridge dials through the entry.
         const ordered_json& outbounds = doc.at("outbounds");
         for (const auto& outbound : outbounds) {
             const QString tag = text(outbound, "tag");
-            const bool wantsDetour = tag.startsWith(QStringLiteral("exit-")) && tag != u"exit-o";
+            const bool wantsDetour = tag.startsWith(QStringLiteral("exit-"));
             QCOMPARE(outbound.contains("detour"), wantsDetour);
             if (wantsDetour)
                 QCOMPARE(text(outbound, "detour"), text(outbounds.at(0), "tag"));
@@ -740,8 +736,19 @@ private slots:
         in.bridge.entryId = QStringLiteral("o");
         in.bridge.exitId = QStringLiteral("c");
         const ordered_json outbounds = ProtocolEngine::buildSingBoxConfig(in).at("outbounds");
-        QCOMPARE(text(outbounds.at(0), "type"), QStringLiteral("socks"));
+        QCOMPARE(text(outbounds.at(0), "type"), QStringLiteral("direct"));
+        QCOMPARE(text(outbounds.at(0), "bind_interface"), QStringLiteral("tarnvpn0"));
         QCOMPARE(text(outbounds.at(1), "detour"), QStringLiteral("entry-o"));
+
+        // OpenVPN dials its server itself: as the exit it cannot go through the entry, and says so
+        // instead of running single-hop.
+        std::swap(in.bridge.entryId, in.bridge.exitId);
+        try {
+            (void)ProtocolEngine::buildSingBoxConfig(in);
+            QFAIL("a bridge with an OpenVPN exit was built");
+        } catch (const UnsupportedError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("不能作为中转出口")), qPrintable(e.message()));
+        }
     }
 
     void newControllerSecretIsFreshEachTime()

@@ -82,6 +82,7 @@ class TarnController : public QObject
     Q_PROPERTY(QString pairCode READ pairCode NOTIFY changed)
     Q_PROPERTY(tarnvale::TunnelStates::TunnelState state READ state NOTIFY changed)
     Q_PROPERTY(bool stayConnected READ stayConnected NOTIFY changed)
+    Q_PROPERTY(bool tunMode READ tunMode WRITE setTunMode NOTIFY changed)
     Q_PROPERTY(int connectedSeconds READ connectedSeconds NOTIFY changed)
     Q_PROPERTY(int localPort READ localPort NOTIFY changed)
     Q_PROPERTY(int connectLatencyMs READ connectLatencyMs NOTIFY changed)
@@ -267,6 +268,14 @@ public:
     void loadConfigState(const SingBoxConfigInputs& state);
     // Makes a line the one to use without connecting (the choice connectToLine makes before it connects).
     Q_INVOKABLE void selectLine(const QString& id);
+    // TUN mode: the whole machine's traffic through the tunnel (the proxy port stays); a running tunnel
+    // restarts with it. Not kept in the preferences file, whose keys are fixed: each run starts without.
+    [[nodiscard]] bool tunMode() const { return m_tunMode; }
+    void setTunMode(bool on);
+    // User and password an OpenVPN line hands to its program ("auth-user-pass"); false for no such line.
+    Q_INVOKABLE bool setOvpnCredentials(const QString& lineId, const QString& user, const QString& password);
+    // Whether that line's profile asks for a user and password.
+    Q_INVOKABLE bool lineNeedsOvpnCredentials(const QString& lineId) const;
     // Reads a profile file the user chose: {content, name}, or an invalid value when it cannot be read.
     Q_INVOKABLE QVariant readOvpnFileQml(const QString& path) const;
 
@@ -389,6 +398,7 @@ private:
     std::unique_ptr<QTimer> m_pairPollTimer;
     TunnelState m_state = TunnelState::disconnected;
     bool m_stayConnected = false;
+    bool m_tunMode = false;
     bool m_reconnectQueued = false;
     bool m_patrolBusy = false;
     // connectInFlight: the pending connect shared by every caller (tarn_controller_connect.cpp).

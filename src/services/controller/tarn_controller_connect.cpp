@@ -54,6 +54,16 @@ private:
 
 namespace {
 
+// An OpenVPN line keeps its user name in params "authUser" and its password as the secret (the import
+// puts a placeholder there, which only counts once a user name is set).
+OpenVpnCredentials openVpnCredentials(const VpnLine& line)
+{
+    const QString user = json_coerce::text(line.params, "authUser");
+    if (user.isEmpty())
+        return {};
+    return OpenVpnCredentials{user, line.secret};
+}
+
 bool hasCredentials(const VpnLine& line)
 {
     return line.isOvpn() || !line.secret.trimmed().isEmpty();
@@ -135,6 +145,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         inputs.routeMode = self->m_routeMode;
         inputs.groups = self->m_groups;
         inputs.activeLineId = self->m_activeLineId;
+        inputs.tun = self->m_tunMode;
         return ProtocolEngine::buildSingBoxConfigJson(inputs);
     };
     auto onTraffic = [self](qint64 down, qint64 up) {
@@ -146,12 +157,25 @@ QCoro::Task<bool> TarnController::connectInternal()
             self->onCoreExit();
     };
 
+    // The OpenVPN line of this start: the exit, or the bridge's entry (whose device then carries the exit's
+    // connection to its server).
+    VpnLine ovpnLine = exitLine;
+    if (!ovpnLine.isOvpn() && m_bridge.enabled && activeEntryLine().isOvpn())
+        ovpnLine = activeEntryLine();
+    const bool isOvpn = ovpnLine.isOvpn();
+    m_supervisor->setTunMode(m_tunMode);
+    if (isOvpn)
+        m_supervisor->setOpenVpnCredentials(openVpnCredentials(ovpnLine));
+
+    // Arguments as named values: GCC 12 destroys a temporary with a destructor inside a co_await
+    // expression twice, and a copied profile text then released the line's own text under it.
+    const QString ovpnContent = isOvpn ? ovpnLine.ovpnContent : QString();
     TunnelStartResult result;
     bool threw = false;
     try {
-        result = co_await m_supervisor->start(
-            std::move(buildConfig), exitLine.isOvpn(), exitLine.host, std::move(onTraffic),
-            std::move(onCoreExit), exitLine.isOvpn() ? exitLine.ovpnContent : QString(), m_bridge.lanPort);
+        result =
+            co_await m_supervisor->start(std::move(buildConfig), isOvpn, ovpnLine.host, std::move(onTraffic),
+                                         std::move(onCoreExit), ovpnContent, m_bridge.lanPort);
     } catch (const EngineError& e) {
         threw = true;
         result.message = e.message();
@@ -336,6 +360,43 @@ QCoro::Task<> TarnController::hotReloadIfConnected()
 void TarnController::startHotReload()
 {
     hotReloadIfConnected();
+}
+
+// ----- TUN mode -----
+
+void TarnController::setTunMode(bool on)
+{
+    if (m_tunMode == on)
+        return;
+    m_tunMode = on;
+    notify();
+    startHotReload();
+}
+
+// ----- OpenVPN credentials -----
+
+bool TarnController::setOvpnCredentials(const QString& lineId, const QString& user, const QString& password)
+{
+    for (VpnLine& line : m_lines) {
+        if (line.id != lineId || !line.isOvpn())
+            continue;
+        if (!line.params.is_object())
+            line.params = ordered_json::object();
+        line.params["authUser"] = user.toStdString();
+        line.secret = password;
+        notify();
+        return true;
+    }
+    return false;
+}
+
+bool TarnController::lineNeedsOvpnCredentials(const QString& lineId) const
+{
+    for (const VpnLine& line : m_lines) {
+        if (line.id == lineId)
+            return line.isOvpn() && OpenVpnProcess::needsCredentials(line.ovpnContent);
+    }
+    return false;
 }
 
 } // namespace tarnvale
