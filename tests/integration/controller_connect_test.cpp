@@ -15,8 +15,8 @@
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 #include "test_doubles.h"
 #include "test_servers.h"
 
@@ -555,34 +555,6 @@ private slots:
             }
         }
         QCoro::waitFor(c->disconnect());
-    }
-
-    void pingAllLinesMeasuresTheLinesOfItsStart()
-    {
-        QTcpServer open;
-        QVERIFY(open.listen(QHostAddress::LocalHost, 0));
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const int closedPort = closed.serverPort();
-        closed.close();
-        VpnLine up = line("up", "Up", 1);
-        up.port = open.serverPort();
-        VpnLine down = line("down", "Down", 1);
-        down.port = closedPort;
-        down.enabled = false;
-        auto c = makeController({up, down});
-        QSignalSpy changed(c.get(), &TarnController::changed);
-
-        auto pass = c->pingAllLines();
-        // A line imported during the pass is not measured by it.
-        QVERIFY(!c->importLine(QStringLiteral("trojan://pw@127.0.0.1:%1#New").arg(closedPort), {}));
-        const int importedPing = c->lines().first().pingMs;
-        QCoro::waitFor(std::move(pass));
-        QCOMPARE(changed.count(), 2); // the import and the end of the pass
-        QCOMPARE(c->lines().size(), 3);
-        QCOMPARE(c->lines().at(0).pingMs, importedPing);
-        QVERIFY(c->lines().at(1).pingMs >= 8 && c->lines().at(1).pingMs < 999);
-        QCOMPARE(c->lines().at(2).pingMs, 999);
     }
 
     void coreKilledTwentyTimesInARow()

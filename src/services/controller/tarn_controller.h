@@ -59,6 +59,8 @@ struct ControllerTimings
     // Bound on a backend answer once the request is sent: until its head and between body chunks. A whole
     // exchange is cut off after its connection limit plus twice this.
     int backendReplyMs = 10000;
+    // Bound on one line's real-delay measurement.
+    int latencyTimeoutMs = 6000;
 };
 
 class TarnController : public QObject
@@ -103,6 +105,10 @@ class TarnController : public QObject
     Q_PROPERTY(tarnvale::VpnLine activeEntryLine READ activeEntryLine NOTIFY changed)
     Q_PROPERTY(QVariant primaryOvpnLine READ primaryOvpnLineVariant NOTIFY changed)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // Latest real-delay outcome per line id: {"ms": N} or {"error": text, "kind": name}. Notified on its
+    // own signal, since results stream in one by one while a pass runs.
+    Q_PROPERTY(QVariantMap lineLatency READ lineLatency NOTIFY latencyChanged)
+    Q_PROPERTY(bool latencyRunning READ latencyRunning NOTIFY latencyChanged)
     // The last update found (a TarnUpdateInfo), or null before the first successful check.
     Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)
 
@@ -244,8 +250,14 @@ public:
     std::optional<QString> importLine(QString text, QString name);
     Q_INVOKABLE QString importLineQml(const QString& text, const QString& name);
     Q_INVOKABLE void updateLineMeta(const QString& id, const QString& name, const QString& note);
+    // Real delay of every line through the core (tarn_controller_latency.cpp); results stream in through
+    // latencyChanged(), changed() follows once at the end.
     QCoro::Task<> pingAllLines();
     Q_INVOKABLE QCoro::QmlTask pingAllLinesQml();
+    [[nodiscard]] QVariantMap lineLatency() const { return m_lineLatency; }
+    [[nodiscard]] bool latencyRunning() const { return m_latencyPasses > 0; }
+    // The failure text of the line's last measurement; "" when it answered or was not measured.
+    [[nodiscard]] QString latencyError(const QString& id) const;
     // Replaces the whole line list (a loaded state); the active line and the bridge keep their ids.
     void setLines(QList<VpnLine> lines);
     // Replaces everything a core configuration is built from (lines, active line, bridge, route mode,
@@ -315,6 +327,7 @@ public:
 
 signals:
     void changed();
+    void latencyChanged();
 
 private:
     QVariantList groupsVariant() const;
@@ -419,6 +432,12 @@ private:
     // ----- editing members -----
     // The line choice of connectToLine and selectLine, without a notification.
     void chooseLine(const QString& id);
+
+    // ----- latency members -----
+    // The line answered through the tunnel (connect, patrol): an older failure no longer holds.
+    void noteLineAnswered(const QString& id, int ms);
+    QVariantMap m_lineLatency;
+    int m_latencyPasses = 0;
 
     // ----- update members -----
     std::optional<int> updateProxyPort() const;

@@ -211,6 +211,7 @@ QCoro::Task<bool> TarnController::connectInternal()
                     break;
                 }
             }
+            noteLineAnswered(exitLine.id, result.latencyMs);
         }
         replaceTimer(m_clockTimer, this, m_timings.clockMs, false, [this] {
             ++m_connectedSeconds;

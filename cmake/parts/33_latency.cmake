@@ -1,0 +1,11 @@
+# Real delay through the core for many lines at once, and the connection doctor.
+target_sources(tarnvale_core PRIVATE
+  src/core/latency_tester.cpp
+  src/core/latency_tester.h
+)
+target_sources(tarnvale_core PRIVATE src/services/controller/tarn_controller_latency.cpp)
+
+# Against real exit servers run by the real core.
+tarn_add_test(latency_e2e_test LABEL e2e SOURCES tests/e2e/latency_e2e_test.cpp tests/e2e/exit_fixture.h)
+target_compile_definitions(latency_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
+add_dependencies(latency_e2e_test tarnvale-demo-exit)
