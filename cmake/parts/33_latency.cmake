@@ -9,3 +9,10 @@ target_sources(tarnvale_core PRIVATE src/services/controller/tarn_controller_lat
 tarn_add_test(latency_e2e_test LABEL e2e SOURCES tests/e2e/latency_e2e_test.cpp tests/e2e/exit_fixture.h)
 target_compile_definitions(latency_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
 add_dependencies(latency_e2e_test tarnvale-demo-exit)
+
+# The latency pass of 24 lines against its worst-case bound (run by scripts/bench).
+add_executable(latency_bench bench/latency_bench.cpp)
+target_link_libraries(latency_bench PRIVATE tarnvale_core)
+target_compile_definitions(latency_bench PRIVATE TARN_SING_BOX="${TARN_SING_BOX}"
+  DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
+add_dependencies(latency_bench tarnvale-demo-exit)

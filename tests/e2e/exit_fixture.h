@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUdpSocket>
 
 #include <memory>
