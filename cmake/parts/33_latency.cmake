@@ -16,3 +16,8 @@ target_link_libraries(latency_bench PRIVATE tarnvale_core)
 target_compile_definitions(latency_bench PRIVATE TARN_SING_BOX="${TARN_SING_BOX}"
   DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
 add_dependencies(latency_bench tarnvale-demo-exit)
+
+tarn_add_test(cli_latency_e2e_test LABEL e2e SOURCES tests/e2e/cli_latency_e2e_test.cpp tests/e2e/exit_fixture.h)
+target_compile_definitions(cli_latency_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>"
+  TARNVALE_CLI="$<TARGET_FILE:tarnvale-cli>")
+add_dependencies(cli_latency_e2e_test tarnvale-demo-exit tarnvale-cli)
