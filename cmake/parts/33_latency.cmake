@@ -21,3 +21,10 @@ tarn_add_test(cli_latency_e2e_test LABEL e2e SOURCES tests/e2e/cli_latency_e2e_t
 target_compile_definitions(cli_latency_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>"
   TARNVALE_CLI="$<TARGET_FILE:tarnvale-cli>")
 add_dependencies(cli_latency_e2e_test tarnvale-demo-exit tarnvale-cli)
+
+target_sources(tarnvale_core PRIVATE
+  src/core/doctor_connection.cpp
+  src/core/doctor_connection.h
+  src/core/doctor_network.cpp
+  src/core/doctor_network.h
+)

@@ -343,8 +343,11 @@ QCoro::Task<> runBatch(QList<VpnLine> batch, LatencyOptions options, std::shared
     QObject::connect(process, &QProcess::readyReadStandardError, process,
                      [corePtr, process] { corePtr->take(process->readAllStandardError()); });
     process->start(options.corePath, {u"run"_s, u"-c"_s, path}, QIODevice::ReadOnly);
-    const bool started = co_await qCoro(process).waitForStarted(processStartLimitMs);
-    if (!started || !co_await waitForPorts(&core, ports, options.coreStartMs)) {
+    // No co_await inside a condition: GCC 12 mishandles the temporaries of one evaluated conditionally.
+    bool up = co_await qCoro(process).waitForStarted(processStartLimitMs);
+    if (up)
+        up = co_await waitForPorts(&core, ports, options.coreStartMs);
+    if (!up) {
         if (core.process)
             core.take(core.process->readAllStandardError() + '\n');
         const QString reason = core.recent.isEmpty() ? u"核心进程未能绑定本地端口"_s : core.recent.last();
