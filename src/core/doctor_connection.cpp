@@ -336,6 +336,11 @@ QCoro::Task<QList<DoctorStep>> ConnectionDoctor::run(DoctorInput input, DoctorOp
         auth.evidence = u"服务器在 %1 ms 内没有回应代理请求"_s.arg(options.probeTimeoutMs) + coreSaid;
         auth.advice = u"服务器无应答：服务可能停止或过载，请稍后重试或切换线路"_s;
         break;
+    case LatencyFailure::tls:
+        auth.status = DoctorStatus::fail;
+        auth.evidence = u"核心的 TLS 握手失败"_s + coreSaid;
+        auth.advice = u"核心不接受服务器证书：检查 SNI 与证书是否有效，自签证书需在线路中允许"_s;
+        break;
     default:
         auth.status = DoctorStatus::fail;
         auth.evidence = result.error + coreSaid;

@@ -20,6 +20,16 @@
 
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace tarnvale::doctor {
@@ -117,33 +127,6 @@ QCoro::Task<ReachOutcome> reachTcp(QString address, int port, int boundMs)
 
 QCoro::Task<ReachOutcome> reachQuic(QString address, int port, int boundMs)
 {
-    QUdpSocket socket;
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    QTimer wake;
-    wake.setSingleShot(true);
-    bool answered = false;
-    bool refused = false;
-    QObject::connect(&socket, &QIODevice::readyRead, &wake, [&] {
-        while (socket.hasPendingDatagrams()) {
-            const QByteArray datagram = socket.receiveDatagram().data();
-            // A version negotiation packet: long header with version 0.
-            if (datagram.size() >= 5 && (quint8(datagram.at(0)) & 0x80) &&
-                datagram.mid(1, 4) == QByteArray(4, '\0'))
-                answered = true;
-        }
-        if (answered)
-            wake.start(0);
-    });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wake,
-                     [&](QAbstractSocket::SocketError error) {
-                         if (error == QAbstractSocket::ConnectionRefusedError) {
-                             refused = true;
-                             wake.start(0);
-                         }
-                     });
-    socket.connectToHost(QHostAddress(address), quint16(port));
-
     // Long header, a version of the reserved 0x?a?a?a?a pattern, random connection ids, padded to the
     // 1200 bytes below which a server must not answer.
     QByteArray packet;
@@ -156,27 +139,112 @@ QCoro::Task<ReachOutcome> reachQuic(QString address, int port, int boundMs)
     }
     packet.append(QByteArray(1200 - packet.size(), '\0'));
 
+    ReachOutcome outcome;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    bool answered = false;
+    bool refused = false;
+    QString error;
+#ifdef Q_OS_UNIX
+    // A socket of our own: Qt's UDP socket does not pass on the "port unreachable" of a connected socket,
+    // and a closed port must read as closed, not as silent.
+    const QHostAddress host(address);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (host.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* six = reinterpret_cast<sockaddr_in6*>(&storage);
+        six->sin6_family = AF_INET6;
+        six->sin6_port = htons(quint16(port));
+        const Q_IPV6ADDR bytes = host.toIPv6Address();
+        std::memcpy(&six->sin6_addr, &bytes, sizeof bytes);
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* four = reinterpret_cast<sockaddr_in*>(&storage);
+        four->sin_family = AF_INET;
+        four->sin_port = htons(quint16(port));
+        four->sin_addr.s_addr = htonl(host.toIPv4Address());
+        length = sizeof(sockaddr_in);
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        outcome.reach = Reach::failed;
+        outcome.error = QString::fromLocal8Bit(std::strerror(errno));
+        co_return outcome;
+    }
+    QTimer wake;
+    wake.setSingleShot(true);
+    QSocketNotifier readable(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(&readable, &QSocketNotifier::activated, &wake, [&] {
+        char buffer[2048];
+        for (;;) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got < 0) {
+                if (errno == ECONNREFUSED)
+                    refused = true;
+                else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    error = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            // A version negotiation packet: long header with version 0.
+            if (got >= 5 && (quint8(buffer[0]) & 0x80) && !buffer[1] && !buffer[2] && !buffer[3] &&
+                !buffer[4])
+                answered = true;
+        }
+        if (answered || refused)
+            wake.start(0);
+    });
     // Datagrams get lost: send again a few times within the bound.
     const int tries = 3;
     for (int attempt = 0; attempt < tries && !answered && !refused && elapsedMs(stopwatch) < boundMs;
          ++attempt) {
-        socket.write(packet);
-        const int slice = std::max(1, (boundMs - elapsedMs(stopwatch)) / (tries - attempt));
-        wake.start(slice);
+        if (::send(fd, packet.constData(), size_t(packet.size()), 0) < 0 && errno == ECONNREFUSED) {
+            refused = true;
+            break;
+        }
+        wake.start(std::max(1, (boundMs - elapsedMs(stopwatch)) / (tries - attempt)));
         co_await wake;
     }
-    ReachOutcome outcome;
+    readable.setEnabled(false);
+    ::close(fd);
+#else
+    QUdpSocket socket;
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(&socket, &QIODevice::readyRead, &wake, [&] {
+        while (socket.hasPendingDatagrams()) {
+            const QByteArray datagram = socket.receiveDatagram().data();
+            if (datagram.size() >= 5 && (quint8(datagram.at(0)) & 0x80) &&
+                datagram.mid(1, 4) == QByteArray(4, '\0'))
+                answered = true;
+        }
+        if (answered)
+            wake.start(0);
+    });
+    socket.connectToHost(QHostAddress(address), quint16(port));
+    const int tries = 3;
+    for (int attempt = 0; attempt < tries && !answered && elapsedMs(stopwatch) < boundMs; ++attempt) {
+        socket.write(packet);
+        wake.start(std::max(1, (boundMs - elapsedMs(stopwatch)) / (tries - attempt)));
+        co_await wake;
+    }
+    refused = socket.error() == QAbstractSocket::ConnectionRefusedError;
+    socket.abort();
+#endif
     outcome.ms = elapsedMs(stopwatch);
     if (answered) {
         outcome.reach = Reach::open;
     } else if (refused) {
         outcome.reach = Reach::refused;
-        outcome.error = socket.errorString();
+        outcome.error = u"端口不可达（ICMP）"_s;
+    } else if (!error.isEmpty()) {
+        outcome.reach = Reach::failed;
+        outcome.error = error;
     } else {
         outcome.reach = Reach::silent;
         outcome.error = u"UDP 无应答"_s;
     }
-    socket.abort();
     co_return outcome;
 }
 
