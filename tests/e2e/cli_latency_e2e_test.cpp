@@ -156,6 +156,79 @@ private slots:
         QVERIFY(run.out.isEmpty());
         QVERIFY(run.err.contains("ping:"));
     }
+
+    void doctor_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("steps");
+        QTest::addRow("healthy link, text") << "good-link" << false << 0 << 7;
+        QTest::addRow("healthy line by id, json") << "good-line" << true << 0 << 7;
+        QTest::addRow("wrong password by id, json") << "bad-line" << true << 1 << 5;
+        QTest::addRow("closed port link, text") << "closed-link" << false << 1 << 3;
+    }
+
+    void doctor()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, json);
+        QFETCH(int, code);
+        QFETCH(int, steps);
+        const QString file = writeLines(
+            "doctor.json", {m_fx.good.value("hysteria2"), m_fx.wrongSecret("hysteria2", "bad_hy2")});
+        QStringList args{"doctor", "--timeout", "2000", "--probe", m_fx.probeUrl()};
+        if (json)
+            args << "--json";
+        if (which == u"good-link")
+            args << "--link" << goodLink();
+        else if (which == u"closed-link")
+            args << "--link"
+                 << QStringLiteral("trojan://fx-closed-pw@127.0.0.1:%1?sni=%2&insecure=1#Closed")
+                        .arg(m_fx.closedPort)
+                        .arg(sni);
+        else
+            args << "--lines" << file << "--line" << (which == u"good-line" ? "good_hy2" : "bad_hy2");
+        const Run run = cli(args);
+        QVERIFY2(run.code == code, (run.out + run.err).constData());
+        const QList<QByteArray> rows = run.out.trimmed().split('\n');
+        if (json) {
+            QCOMPARE(rows.size(), steps);
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const QJsonObject object = QJsonDocument::fromJson(rows.at(i)).object();
+                QCOMPARE(object.value("step").toInt(), int(i) + 1);
+                QCOMPARE(object.keys(),
+                         (QStringList{"advice", "evidence", "ms", "name", "status", "step", "title"}));
+                const bool last = i == rows.size() - 1;
+                QCOMPARE(object.value("status").toString(), last && code != 0 ? u"fail"_qs : u"pass"_qs);
+            }
+        } else {
+            const QByteArray text = run.out;
+            QCOMPARE(int(text.count("\n[")) + 1, steps);
+            QCOMPARE(text.contains("[失败]"), code != 0);
+            if (code != 0)
+                QVERIFY(text.contains("建议："));
+        }
+        for (const char* secret : {"fx-trojan-pw", "fx-hy2-pw", "fx-closed-pw", "not-the-password"})
+            QVERIFY2(!run.out.contains(secret) && !run.err.contains(secret), secret);
+    }
+
+    void doctorBadInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addRow("nothing") << QStringList{"doctor"};
+        QTest::addRow("both") << QStringList{"doctor", "--link", "trojan://a@b:1", "--line", "x"};
+        QTest::addRow("unknown line") << QStringList{"doctor", "--line", "no-such-line"};
+        QTest::addRow("stray argument") << QStringList{"doctor", "--line", "x", "extra"};
+    }
+
+    void doctorBadInput()
+    {
+        QFETCH(QStringList, args);
+        const Run run = cli(args);
+        QCOMPARE(run.code, 2);
+        QVERIFY(run.err.contains("doctor:"));
+    }
 };
 
 QTEST_GUILESS_MAIN(CliLatencyE2eTest)
