@@ -32,3 +32,4 @@ target_sources(tarnvale_core PRIVATE
 tarn_add_test(doctor_e2e_test LABEL e2e SOURCES tests/e2e/doctor_e2e_test.cpp tests/e2e/exit_fixture.h)
 target_compile_definitions(doctor_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
 add_dependencies(doctor_e2e_test tarnvale-demo-exit)
+target_sources(tarnvale_core PRIVATE src/services/controller/tarn_controller_doctor.cpp)

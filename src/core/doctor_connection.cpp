@@ -96,7 +96,8 @@ QCoro::Task<LatencyResult> probeThroughCore(VpnLine line, DoctorOptions options)
     latency.timeoutMs = options.probeTimeoutMs;
     latency.parallel = 1;
     const QList<VpnLine> lines{line};
-    const QList<LatencyResult> results = co_await LatencyTester::measure(lines, latency);
+    const LatencyTester::ResultCallback none;
+    const QList<LatencyResult> results = co_await LatencyTester::measure(lines, latency, none);
     co_return results.value(0);
 }
 

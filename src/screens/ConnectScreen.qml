@@ -63,6 +63,16 @@ Item {
         return dialog;
     }
 
+    function showDoctor(id: string, name: string) {
+        const dialog = doctorDialogComponent.createObject(screen, { controller: controller, lineId: id, lineName: name });
+        dialog.open();
+        return dialog;
+    }
+    Component {
+        id: doctorDialogComponent
+        DoctorDialog {}
+    }
+
     // The commands below keep the controller and the toast in locals: the screen may be rebuilt or gone
     // when an awaited command finishes.
     function toggleTunnel() {
@@ -246,6 +256,16 @@ Item {
                     exitLine: screen.exitLine
                     onMainTapped: screen.toggleTunnel()
                 }
+            }
+
+            // After a failed connect: the doctor for the line that failed.
+            PlainLink {
+                objectName: "connectDiagnose"
+                visible: screen.controller.lastConnectFailed && !screen.connecting
+                padH: 6
+                padV: 8
+                text: "诊断"
+                onTapped: screen.showDoctor(screen.controller.activeExitLine.id, screen.controller.activeExitLine.name)
             }
 
             Item { width: 1; height: 26 }

@@ -109,6 +109,13 @@ class TarnController : public QObject
     // own signal, since results stream in one by one while a pass runs.
     Q_PROPERTY(QVariantMap lineLatency READ lineLatency NOTIFY latencyChanged)
     Q_PROPERTY(bool latencyRunning READ latencyRunning NOTIFY latencyChanged)
+    // The connection doctor's steps of the last run (maps: number, name, title, status, evidence, advice,
+    // ms), growing while it runs.
+    Q_PROPERTY(QVariantList doctorSteps READ doctorSteps NOTIFY doctorChanged)
+    Q_PROPERTY(bool doctorRunning READ doctorRunning NOTIFY doctorChanged)
+    Q_PROPERTY(QString doctorLineId READ doctorLineId NOTIFY doctorChanged)
+    // The last connect attempt failed after starting (cleared by a successful connect or a disconnect).
+    Q_PROPERTY(bool lastConnectFailed READ lastConnectFailed NOTIFY changed)
     // The last update found (a TarnUpdateInfo), or null before the first successful check.
     Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)
 
@@ -258,6 +265,16 @@ public:
     [[nodiscard]] bool latencyRunning() const { return m_latencyPasses > 0; }
     // The failure text of the line's last measurement; "" when it answered or was not measured.
     [[nodiscard]] QString latencyError(const QString& id) const;
+
+    // ===== Connection doctor (tarn_controller_doctor.cpp) =====
+    // Runs the doctor for the line; true when every step passed. A new run replaces a running one's
+    // steps; the older run's later steps are dropped.
+    QCoro::Task<bool> diagnoseLine(QString id);
+    Q_INVOKABLE QCoro::QmlTask diagnoseLineQml(const QString& id);
+    [[nodiscard]] QVariantList doctorSteps() const { return m_doctorSteps; }
+    [[nodiscard]] bool doctorRunning() const { return m_doctorRunning; }
+    [[nodiscard]] QString doctorLineId() const { return m_doctorLineId; }
+    [[nodiscard]] bool lastConnectFailed() const { return m_lastConnectFailed; }
     // Replaces the whole line list (a loaded state); the active line and the bridge keep their ids.
     void setLines(QList<VpnLine> lines);
     // Replaces everything a core configuration is built from (lines, active line, bridge, route mode,
@@ -328,6 +345,7 @@ public:
 signals:
     void changed();
     void latencyChanged();
+    void doctorChanged();
 
 private:
     QVariantList groupsVariant() const;
@@ -438,6 +456,13 @@ private:
     void noteLineAnswered(const QString& id, int ms);
     QVariantMap m_lineLatency;
     int m_latencyPasses = 0;
+
+    // ----- doctor members -----
+    QVariantList m_doctorSteps;
+    bool m_doctorRunning = false;
+    QString m_doctorLineId;
+    quint64 m_doctorRun = 0;
+    bool m_lastConnectFailed = false;
 
     // ----- update members -----
     std::optional<int> updateProxyPort() const;

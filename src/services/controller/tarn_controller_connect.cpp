@@ -202,6 +202,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         m_stayConnected = true;
         m_failStreak = 0;
         m_state = TunnelState::connected;
+        m_lastConnectFailed = false;
         m_localPort = result.port;
         m_connectLatencyMs = result.latencyMs;
         if (result.latencyMs > 0) {
@@ -232,6 +233,7 @@ QCoro::Task<bool> TarnController::connectInternal()
     m_clockTimer.reset();
     if (!m_stayConnected)
         m_watchdogTimer.reset();
+    m_lastConnectFailed = true;
     m_state = TunnelState::disconnected;
     m_connectedSeconds = 0;
     m_downRate = 0;
@@ -287,6 +289,7 @@ QCoro::Task<> TarnController::disconnect()
         qCWarning(lcConnect) << "stopping the tunnel failed:" << e.what();
     }
     m_state = TunnelState::disconnected;
+    m_lastConnectFailed = false;
     m_connectedSeconds = 0;
     m_downRate = 0;
     m_upRate = 0;

@@ -64,7 +64,9 @@ QCoro::Task<> TarnController::pingAllLines()
         }
     };
     try {
-        co_await LatencyTester::measure(targets, options, apply);
+        // A named callback: GCC 12 destroys a converted temporary of an awaited call twice.
+        const LatencyTester::ResultCallback onResult = apply;
+        co_await LatencyTester::measure(targets, options, onResult);
     } catch (const std::exception& e) {
         qCWarning(lcLatencyPass) << "latency pass ended early:" << e.what();
     }
