@@ -283,6 +283,7 @@ Item {
                     objectName: "lineTable"
                     width: screen.compact ? lower.width : lower.width - 28 - lower.railWidth
                     lines: screen.controller.enabledLines
+                    latencies: screen.controller.lineLatency
                     connected: screen.connected
                     compact: screen.compact
                     exitId: screen.exitId

@@ -19,6 +19,8 @@ Item {
     signal diagnoseRequested()
 
     readonly property string failure: latency && latency.error ? latency.error : ""
+    // Figures stream in while a pass runs; the line's own pingMs catches up when it ends.
+    readonly property int figure: latency && latency.ms !== undefined ? latency.ms : line.pingMs
 
     readonly property bool highlighted: connected && (isExit || isEntry)
     readonly property bool hasWarning: line.warning !== ""
@@ -118,9 +120,9 @@ Item {
                 id: ping
                 objectName: "rowPing"
                 width: row.failure !== "" ? 68 : implicitWidth
-                text: row.failure !== "" ? row.failure : row.line.pingMs
+                text: row.failure !== "" ? row.failure : row.figure
                 font: row.failure !== "" ? TarnTokens.font(11, 500) : TarnTokens.mono(12.5, 400)
-                color: row.failure !== "" || row.line.pingMs >= 500 ? TarnTokens.amber : TarnTokens.text
+                color: row.failure !== "" || row.figure >= 500 ? TarnTokens.amber : TarnTokens.text
                 horizontalAlignment: Text.AlignRight
                 elide: Text.ElideLeft
             }
