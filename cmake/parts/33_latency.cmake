@@ -33,3 +33,5 @@ tarn_add_test(doctor_e2e_test LABEL e2e SOURCES tests/e2e/doctor_e2e_test.cpp te
 target_compile_definitions(doctor_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
 add_dependencies(doctor_e2e_test tarnvale-demo-exit)
 target_sources(tarnvale_core PRIVATE src/services/controller/tarn_controller_doctor.cpp)
+
+tarn_add_test(latency_classify_test LABEL unit SOURCES tests/unit/latency_classify_test.cpp)
