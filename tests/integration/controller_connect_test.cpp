@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+#include "../ui/controller_test_access.h"
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
@@ -485,7 +486,8 @@ private slots:
     {
         QTest::addColumn<bool>("bridge");
         QTest::addColumn<QList<VpnLine>>("others");
-        QTest::addColumn<QString>("picked"); // "" = none: restart on the same line
+        QTest::addColumn<QString>("picked");     // "" = none: restart on the same line
+        QTest::addColumn<QStringList>("failed"); // lines whose last real-delay measurement failed
 
         VpnLine ovpn = line("ovpn", "Ovpn", 5);
         ovpn.scheme = QStringLiteral("openvpn");
@@ -495,23 +497,30 @@ private slots:
         const QList<VpnLine> excluded{ovpn, disabled, line("nosecret", "NoSecret", 5, ""),
                                       line("slow", "Slow", 500)};
         QTest::addRow("lowest ping wins")
-            << false << (QList<VpnLine>{line("a", "A", 80), line("b", "B", 20)}) << "b";
+            << false << (QList<VpnLine>{line("a", "A", 80), line("b", "B", 20)}) << "b" << QStringList{};
         QTest::addRow("equal pings keep list order")
-            << false << (QList<VpnLine>{line("a", "A", 30), line("b", "B", 30)}) << "a";
+            << false << (QList<VpnLine>{line("a", "A", 30), line("b", "B", 30)}) << "a" << QStringList{};
         QTest::addRow("499 qualifies, the rest are excluded")
-            << false << (excluded + QList<VpnLine>{line("edge", "Edge", 499)}) << "edge";
-        QTest::addRow("no candidate") << false << excluded << "";
+            << false << (excluded + QList<VpnLine>{line("edge", "Edge", 499)}) << "edge" << QStringList{};
+        QTest::addRow("no candidate") << false << excluded << "" << QStringList{};
         QTest::addRow("bridge off: its entry still excluded")
-            << false << (QList<VpnLine>{line("old_entry", "Old entry", 10), line("a", "A", 90)}) << "a";
+            << false << (QList<VpnLine>{line("old_entry", "Old entry", 10), line("a", "A", 90)}) << "a"
+            << QStringList{};
         QTest::addRow("bridge: entry excluded, exit replaced")
-            << true << (QList<VpnLine>{line("b", "B", 60), line("e", "Entry", 10)}) << "b";
+            << true << (QList<VpnLine>{line("b", "B", 60), line("e", "Entry", 10)}) << "b" << QStringList{};
+        QTest::addRow("a line that failed its real-delay test is skipped")
+            << false << (QList<VpnLine>{line("a", "A", 20), line("b", "B", 80)}) << "b" << QStringList{"a"};
     }
     void patrolRestartsThenFailsOver()
     {
         QFETCH(bool, bridge);
         QFETCH(QList<VpnLine>, others);
         QFETCH(QString, picked);
+        QFETCH(QStringList, failed);
         auto c = makeController(QList<VpnLine>{line("x", "Exit", 40)} + others);
+        // A line list replaced after the measurement (a backend sync) may carry a low figure again.
+        for (const QString& id : failed)
+            TarnControllerTestAccess(*c).setLatencyFailure(id, QStringLiteral("连接被拒绝"));
         if (bridge)
             QCOMPARE(QCoro::waitFor(c->applyBridge("e", "x")), std::optional<QString>());
         else
