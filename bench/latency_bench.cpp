@@ -77,5 +77,24 @@ int main(int argc, char* argv[])
     std::printf("latency pass of 24 lines: median %lld ms, bound ceil(24/8) x %d ms = %.0f ms\n",
                 static_cast<long long>(median), timeoutMs, bound);
     std::printf("latency ratio (pass / bound, goal <= 1.1): %.3f\n", median / bound);
+
+    // The worst case the bound is about: 24 servers that accept and then say nothing, so every line runs
+    // into its own timeout and the pool works through three full waves.
+    QTcpServer silent; // never accepts: connections wait in its backlog, their handshakes unanswered
+    silent.listen(QHostAddress::LocalHost, 0);
+    QList<VpnLine> mute;
+    for (int i = 0; i < 24; ++i)
+        mute.append(
+            toLine(lineObject(QStringLiteral("mute_%1").arg(i), "trojan", silent.serverPort(), "pw")));
+    QElapsedTimer wall;
+    wall.start();
+    const QList<LatencyResult> results = syncWait(LatencyTester::measure(mute, options));
+    const qint64 worst = wall.elapsed();
+    const bool allTimedOut = std::all_of(results.begin(), results.end(), [](const LatencyResult& r) {
+        return r.failure == LatencyFailure::timeout;
+    });
+    std::printf("worst case, 24 silent servers: %lld ms%s\n", static_cast<long long>(worst),
+                allTimedOut ? "" : " (not every line timed out)");
+    std::printf("latency worst-case ratio (pass / bound, goal <= 1.1): %.3f\n", worst / bound);
     return 0;
 }
