@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -101,6 +102,45 @@ QCoro::Task<LatencyResult> probeThroughCore(VpnLine line, DoctorOptions options)
     co_return results.value(0);
 }
 
+// 7. This machine: the local proxy port, the system proxy and the core.
+QCoro::Task<DoctorStep> localStep(DoctorOptions options)
+{
+    DoctorStep local = step(7, "local", u"本机环境"_s);
+    QStringList seen;
+    {
+        QTcpServer listener;
+        if (options.localPort <= 0)
+            seen.append(u"本地代理端口由系统分配"_s);
+        else if (listener.listen(QHostAddress::LocalHost, quint16(options.localPort)))
+            seen.append(u"本地代理端口 %1 空闲"_s.arg(options.localPort));
+        else
+            seen.append(u"本地代理端口 %1 已被占用，连接时将改用空闲端口"_s.arg(options.localPort));
+    }
+    if (options.systemProxyBackend.isEmpty() || options.systemProxyBackend == u"none")
+        seen.append(u"此桌面没有可设置的系统代理，需要在应用中手动填写代理地址"_s);
+    else
+        seen.append(u"系统代理由 %1 设置"_s.arg(options.systemProxyBackend));
+    QString version;
+    if (!options.corePath.isEmpty())
+        version = co_await coreVersion(options.corePath, options.stepTimeoutMs);
+    if (version.isEmpty()) {
+        local.status = DoctorStatus::fail;
+        seen.append(options.corePath.isEmpty() ? u"未找到 sing-box 核心"_s : u"sing-box 核心无法运行"_s);
+        local.advice = u"未找到可用的隧道核心：请重新安装完整客户端安装包"_s;
+    } else {
+        local.status = DoctorStatus::pass;
+        seen.append(version);
+    }
+    local.evidence = seen.join(u" · "_s);
+    co_return local;
+}
+
+bool ovpnOverTcp(const VpnLine& line)
+{
+    static const QRegularExpression proto(uR"(^\s*proto\s+tcp)"_s, QRegularExpression::MultilineOption);
+    return proto.match(line.ovpnContent).hasMatch();
+}
+
 } // namespace
 
 QString DoctorStep::statusName(DoctorStatus status)
@@ -155,13 +195,14 @@ QCoro::Task<QList<DoctorStep>> ConnectionDoctor::run(DoctorInput input, DoctorOp
                            .arg(line.port)
                            .arg(line.secret.isEmpty() ? u"缺失"_s : u"已填写"_s);
     QString problem;
-    if (line.isOvpn())
-        problem = u"OpenVPN 线路由 OpenVPN 进程承载，诊断只覆盖 sing-box 线路"_s;
-    else if (line.secret.trimmed().isEmpty())
+    if (line.isOvpn()) {
+        if (line.ovpnContent.trimmed().isEmpty())
+            problem = u"缺少 OpenVPN 配置内容"_s;
+    } else if (line.secret.trimmed().isEmpty())
         problem = u"缺少节点凭据"_s;
     else if (line.host.trimmed().isEmpty() || line.port <= 0 || line.port > 65535)
         problem = u"服务器地址或端口无效"_s;
-    if (problem.isEmpty()) {
+    if (problem.isEmpty() && !line.isOvpn()) {
         try {
             (void)ProtocolEngine::toSingBoxOutbound(line, u"doctor"_s);
         } catch (const std::exception& e) {
@@ -210,6 +251,9 @@ QCoro::Task<QList<DoctorStep>> ConnectionDoctor::run(DoctorInput input, DoctorOp
     if (isQuic(line) && !param(line, "obfs").isEmpty()) {
         reach.status = DoctorStatus::skip;
         reach.evidence = u"混淆的 QUIC 线路不回应探测包，由第 4、5 步判断"_s;
+    } else if (line.isOvpn() && !ovpnOverTcp(line)) {
+        reach.status = DoctorStatus::skip;
+        reach.evidence = u"OpenVPN 的 UDP 端口不回应探测包"_s;
     } else {
         // Plain statements: GCC 12 destroys the task temporaries of a conditional co_await twice.
         doctor::ReachOutcome outcome;
@@ -247,6 +291,21 @@ QCoro::Task<QList<DoctorStep>> ConnectionDoctor::run(DoctorInput input, DoctorOp
 
     // The request through the core: steps 5 and 6, and step 4 of QUIC lines.
     std::optional<LatencyResult> probed;
+
+    // The OpenVPN process carries these lines: its handshake and credentials are outside the core.
+    if (line.isOvpn()) {
+        const char* names[] = {"tls", "auth", "probe"};
+        const QString titles[] = {u"TLS 握手"_s, u"协议认证"_s, u"代理探测"_s};
+        for (int i = 0; i < 3; ++i) {
+            stopwatch.restart();
+            DoctorStep skipped = step(4 + i, names[i], titles[i]);
+            skipped.evidence = u"OpenVPN 线路由 OpenVPN 进程完成此步，诊断不单独检查"_s;
+            finish(skipped);
+        }
+        stopwatch.restart();
+        finish(co_await localStep(options));
+        co_return steps;
+    }
 
     // 4. TLS.
     stopwatch.restart();
@@ -371,34 +430,7 @@ QCoro::Task<QList<DoctorStep>> ConnectionDoctor::run(DoctorInput input, DoctorOp
 
     // 7. This machine.
     stopwatch.restart();
-    DoctorStep local = step(7, "local", u"本机环境"_s);
-    QStringList seen;
-    {
-        QTcpServer listener;
-        if (options.localPort <= 0)
-            seen.append(u"本地代理端口由系统分配"_s);
-        else if (listener.listen(QHostAddress::LocalHost, quint16(options.localPort)))
-            seen.append(u"本地代理端口 %1 空闲"_s.arg(options.localPort));
-        else
-            seen.append(u"本地代理端口 %1 已被占用，连接时将改用空闲端口"_s.arg(options.localPort));
-    }
-    if (options.systemProxyBackend.isEmpty() || options.systemProxyBackend == u"none")
-        seen.append(u"此桌面没有可设置的系统代理，需要在应用中手动填写代理地址"_s);
-    else
-        seen.append(u"系统代理由 %1 设置"_s.arg(options.systemProxyBackend));
-    QString version;
-    if (!options.corePath.isEmpty())
-        version = co_await coreVersion(options.corePath, options.stepTimeoutMs);
-    if (version.isEmpty()) {
-        local.status = DoctorStatus::fail;
-        seen.append(options.corePath.isEmpty() ? u"未找到 sing-box 核心"_s : u"sing-box 核心无法运行"_s);
-        local.advice = u"未找到可用的隧道核心：请重新安装完整客户端安装包"_s;
-    } else {
-        local.status = DoctorStatus::pass;
-        seen.append(version);
-    }
-    local.evidence = seen.join(u" · "_s);
-    finish(local);
+    finish(co_await localStep(options));
     co_return steps;
 }
 

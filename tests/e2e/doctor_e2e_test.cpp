@@ -92,6 +92,15 @@ private slots:
         QTest::addRow("udp black hole")
             << lineObject("hole", "tuic", m_fx.blackHole.localPort(), tuicUuid + ":fx-hole-pw") << QString()
             << 3 << QStringLiteral("UDP");
+        QTest::addRow("openvpn over tcp, closed port")
+            << QJsonObject{{"id", "ovpn"},
+                           {"scheme", "openvpn"},
+                           {"protocol", "OpenVPN"},
+                           {"host", "127.0.0.1"},
+                           {"port", m_fx.closedPort},
+                           {"ovpnContent",
+                            QStringLiteral("client\nproto tcp\nremote 127.0.0.1 %1\n").arg(m_fx.closedPort)}}
+            << QString() << 3 << QStringLiteral("端口不可达");
         QTest::addRow("another certificate under the pin")
             << withParams(m_fx.good.value("trojan"), {{"pinSHA256", QString(64, u'0')}}) << QString() << 4
             << QStringLiteral("指纹不匹配");
