@@ -114,7 +114,8 @@ class TarnController : public QObject
     Q_PROPERTY(QVariantList doctorSteps READ doctorSteps NOTIFY doctorChanged)
     Q_PROPERTY(bool doctorRunning READ doctorRunning NOTIFY doctorChanged)
     Q_PROPERTY(QString doctorLineId READ doctorLineId NOTIFY doctorChanged)
-    // The last connect attempt failed after starting (cleared by a successful connect or a disconnect).
+    // The last connect attempt failed, refused or after starting (cleared by a successful connect or a
+    // disconnect); the screens offer the doctor then.
     Q_PROPERTY(bool lastConnectFailed READ lastConnectFailed NOTIFY changed)
     // The last update found (a TarnUpdateInfo), or null before the first successful check.
     Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)

@@ -110,6 +110,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         m_lastMessage =
             QStringLiteral("连接失败：%1 缺少节点凭据，请同步后台或导入新线路").arg(exitLine.name);
         m_state = TunnelState::disconnected;
+        m_lastConnectFailed = true;
         notify();
         co_return false;
     }
@@ -118,6 +119,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         if (!hasCredentials(entryLine)) {
             m_lastMessage = QStringLiteral("连接失败：中转节点 %1 缺少凭据").arg(entryLine.name);
             m_state = TunnelState::disconnected;
+            m_lastConnectFailed = true;
             notify();
             co_return false;
         }
