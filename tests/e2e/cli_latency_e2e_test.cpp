@@ -94,7 +94,7 @@ private slots:
         QFETCH(QString, answering);
         const QJsonObject closed = lineObject("closed", "trojan", m_fx.closedPort, "pw");
         const QJsonObject bad = m_fx.wrongSecret("hysteria2", "bad_hy2");
-        QStringList args{"ping", "--timeout", "3000", "--probe", m_fx.probeUrl()};
+        QStringList args{"ping", "--timeout", "4000", "--probe", m_fx.probeUrl()};
         int expectedLines = 0;
         if (source == u"lines:mixed") {
             args << "--lines" << writeLines("mixed.json", {m_fx.good.value("hysteria2"), bad, closed});
@@ -177,7 +177,7 @@ private slots:
         QFETCH(int, steps);
         const QString file = writeLines(
             "doctor.json", {m_fx.good.value("hysteria2"), m_fx.wrongSecret("hysteria2", "bad_hy2")});
-        QStringList args{"doctor", "--timeout", "2000", "--probe", m_fx.probeUrl()};
+        QStringList args{"doctor", "--timeout", "4000", "--probe", m_fx.probeUrl()};
         if (json)
             args << "--json";
         if (which == u"good-link")

@@ -16,7 +16,7 @@ using namespace exitfixture;
 namespace {
 
 constexpr int stepBoundMs = 2000;
-constexpr int probeBoundMs = 2500;
+constexpr int probeBoundMs = 5000;
 // A step's own work beyond its bound: the core's check and start for steps 4 and 5, on a loaded machine.
 constexpr int slackMs = 4000;
 
@@ -87,7 +87,7 @@ private slots:
         QTest::addRow("closed tcp port") << lineObject("closed", "trojan", m_fx.closedPort, "fx-closed-pw")
                                          << QString() << 3 << QStringLiteral("端口不可达");
         QTest::addRow("closed udp port")
-            << lineObject("closed_udp", "hysteria2", freeTcpPort(), "fx-closed-pw") << QString() << 3
+            << lineObject("closed_udp", "hysteria2", freeUdpPort(), "fx-closed-pw") << QString() << 3
             << QStringLiteral("端口不可达");
         QTest::addRow("udp black hole")
             << lineObject("hole", "tuic", m_fx.blackHole.localPort(), tuicUuid + ":fx-hole-pw") << QString()

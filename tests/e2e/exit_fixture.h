@@ -33,6 +33,29 @@ inline int freeTcpPort()
     return server.serverPort();
 }
 
+// A port free for UDP now (QUIC servers and closed-port cases); another program may take it later, as
+// with any port the system hands out.
+inline int freeUdpPort()
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress::LocalHost, 0);
+    return socket.localPort();
+}
+
+// Free for TCP and UDP alike: the exit server's inbounds of both kinds come from one list.
+inline int freePort()
+{
+    for (int tries = 0; tries < 20; ++tries) {
+        QUdpSocket udp;
+        if (!udp.bind(QHostAddress::LocalHost, 0))
+            continue;
+        QTcpServer tcp;
+        if (tcp.listen(QHostAddress::LocalHost, udp.localPort()))
+            return udp.localPort();
+    }
+    return freeTcpPort();
+}
+
 inline QJsonObject lineObject(const QString& id, const QString& scheme, int port, const QString& secret,
                               const QString& host = QStringLiteral("127.0.0.1"))
 {
@@ -77,9 +100,9 @@ public:
             return QStringLiteral("no temporary folder");
         if (!QHostInfo::fromName(probeName).addresses().isEmpty())
             return QStringLiteral("%1 resolves here; probes would not prove the tunnel").arg(probeName);
-        good = {{"trojan", lineObject("good_trojan", "trojan", freeTcpPort(), "fx-trojan-pw")},
-                {"hysteria2", lineObject("good_hy2", "hysteria2", freeTcpPort(), "fx-hy2-pw")},
-                {"tuic", lineObject("good_tuic", "tuic", freeTcpPort(), tuicUuid + ":fx-tuic-pw")}};
+        good = {{"trojan", lineObject("good_trojan", "trojan", freePort(), "fx-trojan-pw")},
+                {"hysteria2", lineObject("good_hy2", "hysteria2", freePort(), "fx-hy2-pw")},
+                {"tuic", lineObject("good_tuic", "tuic", freePort(), tuicUuid + ":fx-tuic-pw")}};
         QJsonArray lines;
         for (const QJsonObject& line : std::as_const(good))
             lines.append(line);

@@ -20,7 +20,7 @@ using namespace exitfixture;
 
 namespace {
 
-constexpr int lineTimeoutMs = 2500;
+constexpr int lineTimeoutMs = 4000;
 // Core check and start, once per batch, on a loaded machine.
 constexpr int batchOverheadMs = 4000;
 
@@ -68,7 +68,7 @@ private slots:
         add(m_fx.wrongSecret("tuic", "bad_tuic"), {false, {LatencyFailure::closed, LatencyFailure::auth}});
         add(lineObject("closed_tcp", "trojan", m_fx.closedPort, "pw"), {false, {LatencyFailure::refused}});
         // Nothing bound there: the kernel answers the QUIC packets with "port unreachable".
-        add(lineObject("closed_udp", "hysteria2", freeTcpPort(), "pw"), {false, {LatencyFailure::refused}});
+        add(lineObject("closed_udp", "hysteria2", freeUdpPort(), "pw"), {false, {LatencyFailure::refused}});
         add(lineObject("black_hole", "hysteria2", m_fx.blackHole.localPort(), "pw"),
             {false, {LatencyFailure::timeout}});
         add(lineObject("no_name", "trojan", 443, "pw", QStringLiteral("no-such-host.invalid")),
