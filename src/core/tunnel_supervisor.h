@@ -169,6 +169,8 @@ public:
     // The run folder of the current start ("" when none); its files hold credentials.
     [[nodiscard]] QString runDir() const;
     [[nodiscard]] const TunnelSeams& seams() const { return m_seams; }
+    // The core program that start() would run; none when it is not installed.
+    [[nodiscard]] std::optional<QString> singBoxPath() const { return locateSingBox(); }
 
 signals:
     void proxyRecoveryFinished();

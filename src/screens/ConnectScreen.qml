@@ -63,6 +63,16 @@ Item {
         return dialog;
     }
 
+    function showDoctor(id: string, name: string) {
+        const dialog = doctorDialogComponent.createObject(screen, { controller: controller, lineId: id, lineName: name });
+        dialog.open();
+        return dialog;
+    }
+    Component {
+        id: doctorDialogComponent
+        DoctorDialog {}
+    }
+
     // The commands below keep the controller and the toast in locals: the screen may be rebuilt or gone
     // when an awaited command finishes.
     function toggleTunnel() {
@@ -248,6 +258,16 @@ Item {
                 }
             }
 
+            // After a failed connect: the doctor for the line that failed.
+            PlainLink {
+                objectName: "connectDiagnose"
+                visible: screen.controller.lastConnectFailed && !screen.connecting
+                padH: 6
+                padV: 8
+                text: "诊断"
+                onTapped: screen.showDoctor(screen.controller.activeExitLine.id, screen.controller.activeExitLine.name)
+            }
+
             Item { width: 1; height: 26 }
 
             // Lines and rail: stacked when compact, side by side on the desktop.
@@ -263,6 +283,7 @@ Item {
                     objectName: "lineTable"
                     width: screen.compact ? lower.width : lower.width - 28 - lower.railWidth
                     lines: screen.controller.enabledLines
+                    latencies: screen.controller.lineLatency
                     connected: screen.connected
                     compact: screen.compact
                     exitId: screen.exitId

@@ -92,6 +92,15 @@ Item {
         id: editDialogComponent
         EditLineDialog {}
     }
+    function showDoctor(id: string, name: string) {
+        const dialog = doctorDialogComponent.createObject(screen, { controller: controller, lineId: id, lineName: name });
+        dialog.open();
+        return dialog;
+    }
+    Component {
+        id: doctorDialogComponent
+        DoctorDialog {}
+    }
 
     Flickable {
         id: page
@@ -249,6 +258,8 @@ Item {
                     isEntry: screen.entryId !== "" && entry.id === screen.entryId
                     onConnectRequested: screen.connectToLine(entry.id, entry.name)
                     onEditRequested: screen.showTarnEditLineDialog(entry)
+                    latency: screen.controller.lineLatency[entry.id]
+                    onDiagnoseRequested: screen.showDoctor(entry.id, entry.name)
                 }
             }
 

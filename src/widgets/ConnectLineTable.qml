@@ -13,6 +13,8 @@ Column {
     required property string exitId
     // Empty when the bridge is off.
     required property string entryId
+    // Latest latency outcome per line id ({ms} or {error}); a failed line shows its failure, no figure.
+    property var latencies: ({})
 
     // Stands in for a row whose line has just gone, until the rows are rebuilt.
     readonly property var noLine: ({ id: "", name: "", note: "", protocol: "", pingMs: 0, warning: "" })
@@ -165,6 +167,7 @@ Column {
 
                     Text {
                         textFormat: Text.PlainText
+                        visible: !(table.latencies[row.line.id] ?? {}).error
                         text: " ms"
                         font: TarnTokens.font(11, 400)
                         color: TarnTokens.textMuted
@@ -174,9 +177,13 @@ Column {
                         textFormat: Text.PlainText
                         id: ping
                         objectName: "rowPing"
-                        text: row.line.pingMs
-                        font: TarnTokens.mono(12.5, 400)
-                        color: row.line.pingMs >= 500 ? TarnTokens.amber : TarnTokens.text
+                        readonly property var latency: table.latencies[row.line.id] ?? {}
+                        width: latency.error ? 66 : implicitWidth
+                        text: latency.error ? latency.error : (latency.ms ?? row.line.pingMs)
+                        font: latency.error ? TarnTokens.font(11, 500) : TarnTokens.mono(12.5, 400)
+                        color: latency.error || (latency.ms ?? row.line.pingMs) >= 500 ? TarnTokens.amber : TarnTokens.text
+                        horizontalAlignment: Text.AlignRight
+                        elide: Text.ElideLeft
                     }
                 }
 

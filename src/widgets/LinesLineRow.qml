@@ -11,9 +11,16 @@ Item {
     required property bool isExit
     required property bool isEntry
     required property bool connected
+    // The line's latest latency outcome ({ms} or {error, kind}); a failed line shows its failure, no figure.
+    property var latency: undefined
 
     signal connectRequested()
     signal editRequested()
+    signal diagnoseRequested()
+
+    readonly property string failure: latency && latency.error ? latency.error : ""
+    // Figures stream in while a pass runs; the line's own pingMs catches up when it ends.
+    readonly property int figure: latency && latency.ms !== undefined ? latency.ms : line.pingMs
 
     readonly property bool highlighted: connected && (isExit || isEntry)
     readonly property bool hasWarning: line.warning !== ""
@@ -102,6 +109,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 textFormat: Text.PlainText
+                visible: row.failure === ""
                 text: " ms"
                 font: TarnTokens.font(11, 400)
                 color: TarnTokens.textMuted
@@ -111,9 +119,12 @@ Item {
                 textFormat: Text.PlainText
                 id: ping
                 objectName: "rowPing"
-                text: row.line.pingMs
-                font: TarnTokens.mono(12.5, 400)
-                color: row.line.pingMs >= 500 ? TarnTokens.amber : TarnTokens.text
+                width: row.failure !== "" ? 68 : implicitWidth
+                text: row.failure !== "" ? row.failure : row.figure
+                font: row.failure !== "" ? TarnTokens.font(11, 500) : TarnTokens.mono(12.5, 400)
+                color: row.failure !== "" || row.figure >= 500 ? TarnTokens.amber : TarnTokens.text
+                horizontalAlignment: Text.AlignRight
+                elide: Text.ElideLeft
             }
         }
 
@@ -142,6 +153,15 @@ Item {
                 padV: 3
                 text: "连接"
                 onTapped: row.connectRequested()
+            }
+            PlainLink {
+                objectName: "rowDiagnose"
+                padH: 6
+                padV: 3
+                text: "诊断"
+                weight: 400
+                color: TarnTokens.textSecondary
+                onTapped: row.diagnoseRequested()
             }
             PlainLink {
                 objectName: "rowEdit"

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -100,8 +101,13 @@ private slots:
              {"trojan", "e2e-trojan-pw", tls, "trojan://e2e-trojan-pw@127.0.0.1:%1" + q + "#E2E-Trojan"}},
         };
         QJsonArray lines;
+        QSet<int> taken;
         for (auto it = m_exits.begin(); it != m_exits.end(); ++it) {
-            it->port = freePort();
+            // The system may hand a port out again once its listener is closed: no two exits share one.
+            do
+                it->port = freePort();
+            while (taken.contains(it->port));
+            taken.insert(it->port);
             lines.append(QJsonObject{{"id", "e2e_" + it->scheme},
                                      {"scheme", it->scheme},
                                      {"host", "127.0.0.1"},

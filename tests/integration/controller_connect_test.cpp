@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+#include "../ui/controller_test_access.h"
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
@@ -494,7 +495,8 @@ private slots:
     {
         QTest::addColumn<bool>("bridge");
         QTest::addColumn<QList<VpnLine>>("others");
-        QTest::addColumn<QString>("picked"); // "" = none: restart on the same line
+        QTest::addColumn<QString>("picked");     // "" = none: restart on the same line
+        QTest::addColumn<QStringList>("failed"); // lines whose last real-delay measurement failed
 
         VpnLine ovpn = line("ovpn", "Ovpn", 5);
         ovpn.scheme = QStringLiteral("openvpn");
@@ -504,23 +506,30 @@ private slots:
         const QList<VpnLine> excluded{ovpn, disabled, line("nosecret", "NoSecret", 5, ""),
                                       line("slow", "Slow", 500)};
         QTest::addRow("lowest ping wins")
-            << false << (QList<VpnLine>{line("a", "A", 80), line("b", "B", 20)}) << "b";
+            << false << (QList<VpnLine>{line("a", "A", 80), line("b", "B", 20)}) << "b" << QStringList{};
         QTest::addRow("equal pings keep list order")
-            << false << (QList<VpnLine>{line("a", "A", 30), line("b", "B", 30)}) << "a";
+            << false << (QList<VpnLine>{line("a", "A", 30), line("b", "B", 30)}) << "a" << QStringList{};
         QTest::addRow("499 qualifies, the rest are excluded")
-            << false << (excluded + QList<VpnLine>{line("edge", "Edge", 499)}) << "edge";
-        QTest::addRow("no candidate") << false << excluded << "";
+            << false << (excluded + QList<VpnLine>{line("edge", "Edge", 499)}) << "edge" << QStringList{};
+        QTest::addRow("no candidate") << false << excluded << "" << QStringList{};
         QTest::addRow("bridge off: its entry still excluded")
-            << false << (QList<VpnLine>{line("old_entry", "Old entry", 10), line("a", "A", 90)}) << "a";
+            << false << (QList<VpnLine>{line("old_entry", "Old entry", 10), line("a", "A", 90)}) << "a"
+            << QStringList{};
         QTest::addRow("bridge: entry excluded, exit replaced")
-            << true << (QList<VpnLine>{line("b", "B", 60), line("e", "Entry", 10)}) << "b";
+            << true << (QList<VpnLine>{line("b", "B", 60), line("e", "Entry", 10)}) << "b" << QStringList{};
+        QTest::addRow("a line that failed its real-delay test is skipped")
+            << false << (QList<VpnLine>{line("a", "A", 20), line("b", "B", 80)}) << "b" << QStringList{"a"};
     }
     void patrolRestartsThenFailsOver()
     {
         QFETCH(bool, bridge);
         QFETCH(QList<VpnLine>, others);
         QFETCH(QString, picked);
+        QFETCH(QStringList, failed);
         auto c = makeController(QList<VpnLine>{line("x", "Exit", 40)} + others);
+        // A line list replaced after the measurement (a backend sync) may carry a low figure again.
+        for (const QString& id : failed)
+            TarnControllerTestAccess(*c).setLatencyFailure(id, QStringLiteral("连接被拒绝"));
         if (bridge)
             QCOMPARE(QCoro::waitFor(c->applyBridge("e", "x")), std::optional<QString>());
         else
@@ -564,34 +573,6 @@ private slots:
             }
         }
         QCoro::waitFor(c->disconnect());
-    }
-
-    void pingAllLinesMeasuresTheLinesOfItsStart()
-    {
-        QTcpServer open;
-        QVERIFY(open.listen(QHostAddress::LocalHost, 0));
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const int closedPort = closed.serverPort();
-        closed.close();
-        VpnLine up = line("up", "Up", 1);
-        up.port = open.serverPort();
-        VpnLine down = line("down", "Down", 1);
-        down.port = closedPort;
-        down.enabled = false;
-        auto c = makeController({up, down});
-        QSignalSpy changed(c.get(), &TarnController::changed);
-
-        auto pass = c->pingAllLines();
-        // A line imported during the pass is not measured by it.
-        QVERIFY(!c->importLine(QStringLiteral("trojan://pw@127.0.0.1:%1#New").arg(closedPort), {}));
-        const int importedPing = c->lines().first().pingMs;
-        QCoro::waitFor(std::move(pass));
-        QCOMPARE(changed.count(), 2); // the import and the end of the pass
-        QCOMPARE(c->lines().size(), 3);
-        QCOMPARE(c->lines().at(0).pingMs, importedPing);
-        QVERIFY(c->lines().at(1).pingMs >= 8 && c->lines().at(1).pingMs < 999);
-        QCOMPARE(c->lines().at(2).pingMs, 999);
     }
 
     void coreKilledTwentyTimesInARow()

@@ -35,6 +35,11 @@ public:
         m_c.m_updateMessage = message;
     }
     void setUpdateInfo(std::optional<TarnUpdateInfo> info) { m_c.m_updateInfo = std::move(info); }
+    // The line's last real-delay measurement failed with this text.
+    void setLatencyFailure(const QString& id, const QString& error)
+    {
+        m_c.m_lineLatency.insert(id, QVariantMap{{QStringLiteral("error"), error}});
+    }
     void notify() { m_c.notify(); }
 
 private:

@@ -66,6 +66,8 @@ struct ControllerTimings
     int backendReplyMs = 10000;
     // How often subscriptions are looked at for an automatic refresh (each has its own interval).
     int subscriptionCheckMs = 60000;
+    // Bound on one line's real-delay measurement.
+    int latencyTimeoutMs = 6000;
 };
 
 class TarnController : public QObject
@@ -113,6 +115,18 @@ class TarnController : public QObject
     Q_PROPERTY(QString version READ version CONSTANT)
     // The user's subscriptions (Subscription values).
     Q_PROPERTY(QVariantList subscriptions READ subscriptionsVariant NOTIFY changed)
+    // Latest real-delay outcome per line id: {"ms": N} or {"error": text, "kind": name}. Notified on its
+    // own signal, since results stream in one by one while a pass runs.
+    Q_PROPERTY(QVariantMap lineLatency READ lineLatency NOTIFY latencyChanged)
+    Q_PROPERTY(bool latencyRunning READ latencyRunning NOTIFY latencyChanged)
+    // The connection doctor's steps of the last run (maps: number, name, title, status, evidence, advice,
+    // ms), growing while it runs.
+    Q_PROPERTY(QVariantList doctorSteps READ doctorSteps NOTIFY doctorChanged)
+    Q_PROPERTY(bool doctorRunning READ doctorRunning NOTIFY doctorChanged)
+    Q_PROPERTY(QString doctorLineId READ doctorLineId NOTIFY doctorChanged)
+    // The last connect attempt failed, refused or after starting (cleared by a successful connect or a
+    // disconnect); the screens offer the doctor then.
+    Q_PROPERTY(bool lastConnectFailed READ lastConnectFailed NOTIFY changed)
     // The last update found (a TarnUpdateInfo), or null before the first successful check.
     Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)
 
@@ -259,8 +273,24 @@ public:
     std::optional<QString> importLine(QString text, QString name);
     Q_INVOKABLE QString importLineQml(const QString& text, const QString& name);
     Q_INVOKABLE void updateLineMeta(const QString& id, const QString& name, const QString& note);
+    // Real delay of every line through the core (tarn_controller_latency.cpp); results stream in through
+    // latencyChanged(), changed() follows once at the end.
     QCoro::Task<> pingAllLines();
     Q_INVOKABLE QCoro::QmlTask pingAllLinesQml();
+    [[nodiscard]] QVariantMap lineLatency() const { return m_lineLatency; }
+    [[nodiscard]] bool latencyRunning() const { return m_latencyPasses > 0; }
+    // The failure text of the line's last measurement; "" when it answered or was not measured.
+    [[nodiscard]] QString latencyError(const QString& id) const;
+
+    // ===== Connection doctor (tarn_controller_doctor.cpp) =====
+    // Runs the doctor for the line; true when every step passed. A new run replaces a running one's
+    // steps; the older run's later steps are dropped.
+    QCoro::Task<bool> diagnoseLine(QString id);
+    Q_INVOKABLE QCoro::QmlTask diagnoseLineQml(const QString& id);
+    [[nodiscard]] QVariantList doctorSteps() const { return m_doctorSteps; }
+    [[nodiscard]] bool doctorRunning() const { return m_doctorRunning; }
+    [[nodiscard]] QString doctorLineId() const { return m_doctorLineId; }
+    [[nodiscard]] bool lastConnectFailed() const { return m_lastConnectFailed; }
     // Replaces the whole line list (a loaded state); the active line and the bridge keep their ids.
     void setLines(QList<VpnLine> lines);
     // Replaces everything a core configuration is built from (lines, active line, bridge, route mode,
@@ -368,6 +398,8 @@ public:
 
 signals:
     void changed();
+    void latencyChanged();
+    void doctorChanged();
 
 private:
     QVariantList groupsVariant() const;
@@ -476,6 +508,19 @@ private:
     // ----- editing members -----
     // The line choice of connectToLine and selectLine, without a notification.
     void chooseLine(const QString& id);
+
+    // ----- latency members -----
+    // The line answered through the tunnel (connect, patrol): an older failure no longer holds.
+    void noteLineAnswered(const QString& id, int ms);
+    QVariantMap m_lineLatency;
+    int m_latencyPasses = 0;
+
+    // ----- doctor members -----
+    QVariantList m_doctorSteps;
+    bool m_doctorRunning = false;
+    QString m_doctorLineId;
+    quint64 m_doctorRun = 0;
+    bool m_lastConnectFailed = false;
 
     // ----- update members -----
     std::optional<int> updateProxyPort() const;

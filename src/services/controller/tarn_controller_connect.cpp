@@ -107,6 +107,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         m_lastMessage =
             QStringLiteral("连接失败：%1 缺少节点凭据，请同步后台或导入新线路").arg(exitLine.name);
         m_state = TunnelState::disconnected;
+        m_lastConnectFailed = true;
         notify();
         co_return false;
     }
@@ -115,6 +116,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         if (!hasCredentials(entryLine)) {
             m_lastMessage = QStringLiteral("连接失败：中转节点 %1 缺少凭据").arg(entryLine.name);
             m_state = TunnelState::disconnected;
+            m_lastConnectFailed = true;
             notify();
             co_return false;
         }
@@ -215,6 +217,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         m_stayConnected = true;
         m_failStreak = 0;
         m_state = TunnelState::connected;
+        m_lastConnectFailed = false;
         m_localPort = result.port;
         m_connectLatencyMs = result.latencyMs;
         if (result.latencyMs > 0) {
@@ -224,6 +227,7 @@ QCoro::Task<bool> TarnController::connectInternal()
                     break;
                 }
             }
+            noteLineAnswered(exitLine.id, result.latencyMs);
         }
         replaceTimer(m_clockTimer, this, m_timings.clockMs, false, [this] {
             ++m_connectedSeconds;
@@ -244,6 +248,7 @@ QCoro::Task<bool> TarnController::connectInternal()
     m_clockTimer.reset();
     if (!m_stayConnected)
         m_watchdogTimer.reset();
+    m_lastConnectFailed = true;
     m_state = TunnelState::disconnected;
     m_connectedSeconds = 0;
     m_downRate = 0;
@@ -303,6 +308,7 @@ QCoro::Task<> TarnController::disconnect()
         qCWarning(lcConnect) << "stopping the tunnel failed:" << e.what();
     }
     m_state = TunnelState::disconnected;
+    m_lastConnectFailed = false;
     m_connectedSeconds = 0;
     m_downRate = 0;
     m_upRate = 0;

@@ -96,43 +96,6 @@ void TarnController::updateLineMeta(const QString& id, const QString& name, cons
     }
 }
 
-QCoro::Task<> TarnController::pingAllLines()
-{
-    // The pass measures the lines present when it started; a line imported meanwhile waits for the next
-    // pass, and a line removed meanwhile gets no result.
-    struct Target
-    {
-        QString id;
-        QString host;
-        int port;
-    };
-    QList<Target> targets;
-    targets.reserve(m_lines.size());
-    for (const VpnLine& line : m_lines)
-        targets.append({line.id, line.host, line.port});
-
-    for (const Target& target : targets) {
-        int pingMs = 999;
-        try {
-            pingMs = co_await m_supervisor->measureTcpLatency(target.host, target.port);
-        } catch (const std::exception& e) {
-            qCDebug(lcEdit) << "latency not measured:" << e.what();
-        }
-        for (VpnLine& line : m_lines) {
-            if (line.id == target.id && line.host == target.host && line.port == target.port) {
-                line.pingMs = pingMs;
-                break;
-            }
-        }
-    }
-    notify();
-}
-
-QCoro::QmlTask TarnController::pingAllLinesQml()
-{
-    return pingAllLines();
-}
-
 void TarnController::setLines(QList<VpnLine> lines)
 {
     m_lines = std::move(lines);

@@ -93,6 +93,7 @@ QCoro::Task<> TarnController::patrolPass()
                 break;
             }
         }
+        noteLineAnswered(exitId, probe.latencyMs);
         notify();
         co_return;
     }
@@ -104,7 +105,7 @@ QCoro::Task<> TarnController::patrolPass()
         QList<VpnLine> candidates;
         for (const VpnLine& line : enabledLines()) {
             if (!line.isOvpn() && !line.secret.isEmpty() && line.id != exitId &&
-                line.id != m_bridge.entryId && line.pingMs < 500)
+                line.id != m_bridge.entryId && line.pingMs < 500 && latencyError(line.id).isEmpty())
                 candidates.append(line);
         }
         // Stable, so equal latencies keep the order of the line list.

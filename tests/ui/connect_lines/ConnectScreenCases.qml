@@ -398,12 +398,23 @@ TestCase {
     }
     function test_failedCommandsToastTheControllerMessage(data) {
         const screen = makeScreen(1000);
+        compare(child(screen, "connectDiagnose").visible, false, "no doctor before anything failed");
         mouseClick(data.tap(screen));
         tryVerify(() => tc.toasts.length === 1, 10000, "one toast after the command finished");
         verify(tc.toasts[0] !== "");
         compare(tc.toasts[0], screen.controller.lastMessage);
         compare(screen.controller.state, TunnelStates.TunnelState.disconnected);
         compare(child(child(hero(screen), "mainButton"), "buttonLabel").text, "一键连接");
+        // The failed connect offers the doctor for the line that failed.
+        const diagnose = child(screen, "connectDiagnose");
+        compare(diagnose.visible, true);
+        compare(diagnose.text, "诊断");
+        mouseClick(diagnose);
+        const exitId = screen.controller.activeExitLine.id;
+        tryVerify(() => screen.controller.doctorLineId === exitId && !screen.controller.doctorRunning, 20000);
+        verify(screen.controller.doctorSteps.length >= 1);
+        compare(screen.controller.doctorSteps[screen.controller.doctorSteps.length - 1].status, "fail",
+                "no core here, so some step must fail");
     }
 
     // The clock notifies every second while connected; rows must stay the same objects under the

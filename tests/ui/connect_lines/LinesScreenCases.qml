@@ -199,21 +199,41 @@ TestCase {
         verify(Qt.colorEqual(child(child(screen, "lineRow_t_hy2"), "rowBackground").color, "transparent"));
     }
 
-    function test_pingAllMeasuresEveryLine() {
-        const open = fixture.openListeningPort(), closed = fixture.closedPort();
-        verify(open > 0 && closed > 0);
+    function test_pingAllShowsFailuresInsteadOfFigures() {
+        const closed = fixture.closedPort();
+        verify(closed > 0);
+        // This controller finds no tunnel core: the line with a credential fails for that, the one without
+        // fails before any core is needed; the disabled line is measured too.
         const screen = makeScreen(1000, ctl => fixture.setLines(ctl, [
-            { id: "t_up", name: "本地可达", note: "", protocol: "AnyTLS", scheme: "anytls", host: "127.0.0.1",
-              port: open, pingMs: 45, enabled: true },
-            { id: "t_down", name: "本地不可达", note: "", protocol: "Trojan", scheme: "trojan", host: "127.0.0.1",
+            { id: "t_up", name: "本地不可达", note: "", protocol: "Trojan", scheme: "trojan", host: "127.0.0.1",
+              port: closed, secret: "pw", pingMs: 45, enabled: true },
+            { id: "t_down", name: "缺凭据", note: "", protocol: "Trojan", scheme: "trojan", host: "127.0.0.1",
               port: closed, pingMs: 45, enabled: false }
         ]));
         mouseClick(child(screen, "pingButton"));
         tryCompare(tc, "toasts", ["全部节点 TCP 测速已更新"], 10000);
         const lines = screen.controller.lines;
-        verify(lines[0].pingMs >= 8 && lines[0].pingMs < 999, "reachable line measured: " + lines[0].pingMs);
-        compare(lines[1].pingMs, 999, "the disabled, unreachable line is measured too");
-        compare(child(child(screen, "lineRow_t_down"), "rowPing").text, "999");
+        compare(lines[0].pingMs, 999, "a failed line keeps no usable figure");
+        compare(lines[1].pingMs, 999);
+        const upPing = child(child(screen, "lineRow_t_up"), "rowPing");
+        compare(upPing.text, "未找到内置 sing-box 隧道核心，请重新安装完整客户端安装包");
+        compare(child(child(screen, "lineRow_t_down"), "rowPing").text, "缺少节点凭据");
+        verify(upPing.width <= 68, "the failure text stays in the ping column");
+    }
+
+    function test_diagnoseRunsTheDoctorForTheRow() {
+        const screen = makeScreen(1000, ctl => fixture.setLines(ctl, [
+            { id: "t_nosecret", name: "缺凭据", note: "", protocol: "Trojan", scheme: "trojan",
+              host: "127.0.0.1", port: 443, pingMs: 45, enabled: true }
+        ]));
+        const link = child(child(screen, "lineRow_t_nosecret"), "rowDiagnose");
+        compare(link.text, "诊断");
+        mouseClick(link);
+        tryVerify(() => screen.controller.doctorLineId === "t_nosecret" && !screen.controller.doctorRunning, 10000);
+        const steps = screen.controller.doctorSteps;
+        compare(steps.length, 1, "the doctor stops at the first failing step");
+        compare(steps[0].status, "fail");
+        verify(steps[0].evidence.indexOf("缺少节点凭据") >= 0, steps[0].evidence);
     }
 
     // --- import dialog ---
