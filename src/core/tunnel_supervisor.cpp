@@ -207,19 +207,22 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
                                                        QString ovpnContent, int preferredPort)
 {
     co_await recoverSystemProxy();
+    // A tunnel that is replaced stops listening now: the user's proxy comes back before that, while
+    // activePort still names the old port (which must not pass for a live previous proxy).
+    co_await restoreDesktopSystemProxy(true);
     co_await stopProcessesOnly();
     m_stopping = false;
 
     const DeploymentSettings& deployment = DeploymentSettings::current();
     if (isOvpn && ((!deployment.sampleTemplateHost.isEmpty() && host == deployment.sampleTemplateHost) ||
                    ovpnContent.trimmed().isEmpty())) {
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         co_return failure(sampleTemplateMessage);
     }
 
     const std::optional<QString> core = locateSingBox();
     if (!core) {
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         co_return failure(coreMissingMessage);
     }
 
@@ -235,7 +238,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
     }
     if (error) {
         co_await stopProcessesOnly();
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         std::rethrow_exception(error);
     }
     co_return *result;
@@ -252,8 +255,8 @@ void TunnelSupervisor::attachCoreHandlers(QProcess* process, std::shared_ptr<Cor
             return;
         run->take(process->readAllStandardError(), true);
         run->exited = true;
-        if (!m_stopping && m_coreProcess == process && onCoreExit)
-            onCoreExit();
+        if (!m_stopping && m_coreProcess == process)
+            onCoreDied(onCoreExit);
     };
     QObject::connect(process, &QProcess::finished, this, exited);
     QObject::connect(process, &QProcess::errorOccurred, this, [process, exited](QProcess::ProcessError e) {
@@ -320,7 +323,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
             const QString errors =
                 stripTerminalEscapes(QString::fromUtf8(check->readAllStandardError())).trimmed();
             co_await stopProcessesOnly();
-            co_await restoreDesktopSystemProxy();
+            co_await restoreDesktopSystemProxy(true);
             co_return failure(u"路由配置校验未通过："_s + lastLine(errors));
         }
     }
@@ -340,27 +343,29 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
         const ProxyVerification verification = co_await verifyProxyTunnel(mixedPort);
         if (verification.ok) {
             m_activePort = mixedPort;
-            co_await applyDesktopSystemProxy(mixedPort);
+            const ProxyChange proxy = co_await applyDesktopSystemProxy(mixedPort);
             startClashTrafficStream(controllerPort, secret, std::move(onTraffic));
-            co_return TunnelStartResult{
-                true, mixedPort, verification.latencyMs,
-                u"已连通 · 真实延迟 %1ms · 系统代理 127.0.0.1:%2"_s.arg(verification.latencyMs)
-                    .arg(mixedPort)};
+            // The tunnel works either way; only a proxy the desktop holds is named as set.
+            const QString proxyText = proxy.ok ? u"系统代理 127.0.0.1:%1"_s.arg(mixedPort)
+                                               : u"系统代理设置未生效（%1）"_s.arg(proxy.reason);
+            co_return TunnelStartResult{true, mixedPort, verification.latencyMs,
+                                        u"已连通 · 真实延迟 %1ms · "_s.arg(verification.latencyMs) +
+                                            proxyText};
         }
         co_await stopProcessesOnly();
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         co_return failure(u"节点握手未通过（%1），请切换其他线路"_s.arg(verification.error));
     }
 
     const QString newest = run->recent.isEmpty() ? u"核心进程未能绑定本地端口"_s : run->recent.last();
     co_await stopProcessesOnly();
-    co_await restoreDesktopSystemProxy();
+    co_await restoreDesktopSystemProxy(true);
     co_return failure(u"核心启动失败："_s + newest);
 }
 
 QCoro::Task<> TunnelSupervisor::stop()
 {
-    co_await restoreDesktopSystemProxy();
+    co_await restoreDesktopSystemProxy(false);
     co_await stopProcessesOnly();
     m_activePort = 0;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/system_proxy.h"
 #include "models/tunnel_types.h"
 
 class QProcess;
@@ -112,7 +113,8 @@ public:
     QCoro::Task<ProxyVerification> verifyProxyTunnel(int port);
     // Time of one TCP connect, 8 to 999 ms; 999 when it fails.
     QCoro::Task<int> measureTcpLatency(QString host, int port);
-    // Points the system proxy at the tunnel again while one is up (someone may have changed it).
+    // Points the system proxy at the tunnel again while a verified one still listens (someone may have
+    // changed the setting).
     QCoro::Task<> ensureDesktopSystemProxy();
     // Undoes what a client that died while connected left behind: when the proxy journal exists and the
     // system proxy still names its port with nothing listening there, the journal's snapshot is restored
@@ -140,12 +142,15 @@ public:
     // Local proxy port of the verified tunnel; 0 when there is none.
     [[nodiscard]] int activePort() const { return m_activePort; }
     [[nodiscard]] bool proxyApplied() const;
+    // Why the last change of the system proxy did not take ("" when it did, or nothing was changed).
+    [[nodiscard]] QString proxyProblem() const { return m_proxyProblem; }
     // The run folder of the current start ("" when none); its files hold credentials.
     [[nodiscard]] QString runDir() const;
     [[nodiscard]] const TunnelSeams& seams() const { return m_seams; }
 
 signals:
     void proxyRecoveryFinished();
+    void proxyTurnFree();
 
 private:
     QCoro::Task<> stopProcessesOnly();
@@ -166,8 +171,14 @@ private:
     QCoro::Task<bool> isProxyEndpointAlive(QString host, int port);
     void startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic);
     void stopTrafficStreams();
-    QCoro::Task<> applyDesktopSystemProxy(int port);
-    QCoro::Task<> restoreDesktopSystemProxy();
+    QCoro::Task<ProxyChange> applyDesktopSystemProxy(int port);
+    // keepSnapshot: the tunnel only goes down for a restart, so the next apply reuses the snapshot.
+    QCoro::Task<> restoreDesktopSystemProxy(bool keepSnapshot);
+    // Proxy changes one at a time: a core that dies restores while a stop or start may also want to.
+    QCoro::Task<> takeProxyTurn();
+    void releaseProxyTurn();
+    // The core ended on its own: the user's proxy comes back before anyone hears of it.
+    QCoro::Task<> onCoreDied(CoreExitCallback onCoreExit);
     QCoro::Task<> ensureSystemProxyBackend();
     void writeProxyJournal(int port);
     void removeProxyJournal();
@@ -189,6 +200,8 @@ private:
     enum class Recovery { pending, running, done };
     Recovery m_recovery = Recovery::pending;
     int m_activePort = 0;
+    bool m_proxyBusy = false;
+    QString m_proxyProblem;
 };
 
 } // namespace tarnvale

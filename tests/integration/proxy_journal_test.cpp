@@ -58,6 +58,18 @@ QJsonObject readJournal(const QString& path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// The ProxyServer value of a journal's snapshot, as the registry showed it.
+QString journalProxyServer(const QJsonObject& journal)
+{
+    const QJsonArray settings =
+        journal.value(QStringLiteral("snapshot")).toObject().value(QStringLiteral("settings")).toArray();
+    for (const QJsonValue& setting : settings) {
+        if (setting.toObject().value(QStringLiteral("name")).toString() == QLatin1String("ProxyServer"))
+            return setting.toObject().value(QStringLiteral("value")).toString();
+    }
+    return QStringLiteral("<none>");
+}
+
 const auto othersMask = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
@@ -305,9 +317,10 @@ private slots:
         QTest::addRow("previous proxy answers: back") << "previous answers"
                                                       << "1"
                                                       << "previous" << false;
+        // Off, but with the user's server back: switching it on again is the user's one step.
         QTest::addRow("previous proxy dead: off") << ""
                                                   << "0"
-                                                  << "ours" << false;
+                                                  << "previous" << false;
         QTest::addRow("changed by someone since: left alone") << "changed"
                                                               << "1"
                                                               << "10.1.2.3:8080" << false;
@@ -351,20 +364,11 @@ private slots:
         const QJsonObject entry = readJournal(journal());
         QCOMPARE(entry.value(QStringLiteral("backend")).toString(), QStringLiteral("reg"));
         QCOMPARE(entry.value(QStringLiteral("port")).toInt(), started.port);
-        QCOMPARE(entry.value(QStringLiteral("snapshot"))
-                     .toObject()
-                     .value(QStringLiteral("proxyServer"))
-                     .toString(),
-                 previousServer);
+        QCOMPARE(journalProxyServer(entry), "REG_SZ " + previousServer);
         QCOMPARE(QFileInfo(journal()).permissions() & othersMask, QFileDevice::Permissions());
         // The patrol applies again: the journal keeps the first snapshot.
         syncWait(supervisor->ensureDesktopSystemProxy());
-        QCOMPARE(readJournal(journal())
-                     .value(QStringLiteral("snapshot"))
-                     .toObject()
-                     .value(QStringLiteral("proxyServer"))
-                     .toString(),
-                 previousServer);
+        QCOMPARE(journalProxyServer(readJournal(journal())), "REG_SZ " + previousServer);
         supervisor.reset();
 
         QTcpServer squatter;
