@@ -84,6 +84,36 @@ QCoro::Task<SnapshotSystemProxy::Reading> GsettingsSystemProxy::read(QString nam
     co_return reading;
 }
 
+QCoro::Task<SnapshotSystemProxy::Readings> GsettingsSystemProxy::readMany(QStringList names)
+{
+    // One run lists the schema and its children, one key a line: "<schema> <key> <value>", the value
+    // printed as "get" prints it.
+    const CommandResult result = co_await m_runner->run(
+        m_program, QStringList() << u"list-recursively"_s << proxySchema, m_commandLimitMs);
+    Readings readings;
+    if (!result.succeeded()) {
+        readings.error = failureText(result);
+        co_return readings;
+    }
+    QMap<QString, QString> listed;
+    for (const QString& line : QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'))) {
+        const qsizetype first = line.indexOf(QLatin1Char(' '));
+        const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(' '), first + 1);
+        if (second > 0)
+            listed.insert(line.left(second), line.mid(second + 1).trimmed());
+    }
+    for (const QString& name : names) {
+        const auto found = listed.constFind(name);
+        if (found == listed.constEnd()) {
+            readings.error = u"gsettings 没有 %1"_s.arg(name);
+            co_return readings;
+        }
+        readings.values.insert(name, *found);
+    }
+    readings.ok = true;
+    co_return readings;
+}
+
 QCoro::Task<QString> GsettingsSystemProxy::write(QString name, std::optional<QString> value)
 {
     // A key is never absent for gsettings; "none" means back to the schema's default.

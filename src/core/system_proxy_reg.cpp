@@ -62,6 +62,21 @@ QCoro::Task<SnapshotSystemProxy::Reading> RegSystemProxy::read(QString name)
     co_return reading;
 }
 
+QCoro::Task<SnapshotSystemProxy::Readings> RegSystemProxy::readMany(QStringList names)
+{
+    const CommandResult query = co_await m_runner->run(m_program, queryArguments(), m_commandLimitMs);
+    Readings readings;
+    if (!query.started || !query.finished) {
+        readings.error = query.started ? u"reg 没有及时结束"_s : u"无法运行 reg"_s;
+        co_return readings;
+    }
+    const ProxySettings found = parseQuery(QString::fromUtf8(query.standardOutput));
+    for (const QString& name : names)
+        readings.values.insert(name, settingValue(found, name));
+    readings.ok = true;
+    co_return readings;
+}
+
 QCoro::Task<QString> RegSystemProxy::write(QString name, std::optional<QString> value)
 {
     QStringList arguments;

@@ -29,6 +29,7 @@ public:
 
 protected:
     QCoro::Task<Reading> read(QString name) override;
+    QCoro::Task<Readings> readMany(QStringList names) override;
     QCoro::Task<QString> write(QString name, std::optional<QString> value) override;
     [[nodiscard]] QStringList snapshotNames() const override;
     [[nodiscard]] ProxySettings tunnelSettings(int port) const override;

@@ -35,62 +35,94 @@ QString SnapshotSystemProxy::notTakenReason(const QString& name) const
     return u"桌面没有保存 %1"_s.arg(name);
 }
 
-QCoro::Task<QString> SnapshotSystemProxy::writeChecked(ProxySetting setting)
+QCoro::Task<SnapshotSystemProxy::Readings> SnapshotSystemProxy::readMany(QStringList names)
 {
-    const QString error = co_await write(setting.name, setting.value);
-    if (!error.isEmpty())
-        co_return error;
-    const Reading back = co_await read(setting.name);
+    Readings readings;
+    for (const QString& name : names) {
+        const Reading reading = co_await read(name);
+        if (!reading.ok) {
+            readings.error = reading.error;
+            co_return readings;
+        }
+        readings.values.insert(name, reading.value);
+    }
+    readings.ok = true;
+    co_return readings;
+}
+
+QCoro::Task<QString> SnapshotSystemProxy::writeChecked(ProxySettings settings, bool stopAtError)
+{
+    QStringList names;
+    for (const ProxySetting& setting : settings) {
+        if (!names.contains(setting.name))
+            names.append(setting.name);
+    }
+    Readings now = co_await readMany(names);
+    if (!now.ok)
+        co_return now.error;
+    // A value the desktop already holds is not written again: every write wakes each program that
+    // watches the setting, and the patrol applies again every few seconds.
+    QString firstError;
+    for (const ProxySetting& setting : settings) {
+        if (now.values.value(setting.name) == setting.value)
+            continue;
+        const QString error = co_await write(setting.name, setting.value);
+        if (!error.isEmpty()) {
+            if (firstError.isEmpty())
+                firstError = error;
+            if (stopAtError)
+                co_return firstError;
+            continue;
+        }
+        now.values.insert(setting.name, setting.value);
+    }
+    // Whatever the tool answered, only what the desktop now holds counts.
+    const Readings back = co_await readMany(names);
     if (!back.ok)
-        co_return back.error;
-    if (back.value != setting.value)
-        co_return notTakenReason(setting.name);
-    co_return QString();
+        co_return firstError.isEmpty() ? back.error : firstError;
+    for (const QString& name : names) {
+        if (back.values.value(name) != now.values.value(name) && firstError.isEmpty())
+            firstError = notTakenReason(name);
+    }
+    co_return firstError;
 }
 
 QCoro::Task<QString> SnapshotSystemProxy::writeBack(ProxySettings settings)
 {
-    // Every value is attempted even when one fails, so as much as possible of the user's set-up returns;
-    // the first failure is the one reported.
-    QString firstError;
+    // The switch goes off first and comes back on last, so the desktop never uses a half-written
+    // proxy; every value is attempted even when one fails, so as much as possible of the user's set-up
+    // returns.
     const QString switchKey = switchName();
     const ProxySetting off{switchKey, switchOffValue()};
-    QString error = co_await writeChecked(off);
-    firstError = error;
+    ProxySettings ordered{off};
+    std::optional<ProxySetting> switchBack;
     for (const ProxySetting& setting : settings) {
-        if (setting.name == switchKey)
-            continue;
-        error = co_await writeChecked(setting);
-        if (firstError.isEmpty())
-            firstError = error;
+        if (setting.name != switchKey)
+            ordered.append(setting);
+        else if (setting.value != off.value)
+            switchBack = setting;
     }
-    for (const ProxySetting& setting : settings) {
-        if (setting.name != switchKey || setting.value == off.value)
-            continue;
-        error = co_await writeChecked(setting);
-        if (firstError.isEmpty())
-            firstError = error;
-    }
+    if (switchBack)
+        ordered.append(*switchBack);
+    const QString error = co_await writeChecked(std::move(ordered), false);
     co_await settled();
-    co_return firstError;
+    co_return error;
 }
 
 QCoro::Task<ProxyChange> SnapshotSystemProxy::applyChecked(int port)
 {
     if (!m_snapshot) {
+        const QStringList names = snapshotNames();
+        const Readings readings = co_await readMany(names);
+        if (!readings.ok)
+            co_return changeFrom(readings.error); // nothing was changed yet
         ProxySettings taken;
-        for (const QString& name : snapshotNames()) {
-            const Reading reading = co_await read(name);
-            if (!reading.ok)
-                co_return changeFrom(reading.error); // nothing was changed yet
-            taken.append(ProxySetting{name, reading.value});
-        }
+        for (const QString& name : names)
+            taken.append(ProxySetting{name, readings.values.value(name)});
         m_snapshot = std::move(taken);
     }
-    for (const ProxySetting& setting : tunnelSettings(port)) {
-        const QString error = co_await writeChecked(setting);
-        if (error.isEmpty())
-            continue;
+    const QString error = co_await writeChecked(tunnelSettings(port), true);
+    if (!error.isEmpty()) {
         // Half a proxy is worse than none: what was written goes back, the snapshot stays for a retry.
         co_await writeBack(*m_snapshot);
         m_applied = false;
@@ -113,8 +145,8 @@ QCoro::Task<ProxyChange> SnapshotSystemProxy::restoreChecked(AliveTest isAlive, 
     if (!keepSnapshot)
         m_snapshot.reset();
     if (!snapshot) {
-        const ProxySetting off{switchName(), switchOffValue()};
-        const QString error = co_await writeChecked(off);
+        const ProxySettings off{ProxySetting{switchName(), switchOffValue()}};
+        const QString error = co_await writeChecked(off, false);
         co_await settled();
         co_return changeFrom(error);
     }
@@ -209,11 +241,12 @@ void SnapshotSystemProxy::adoptNoSnapshot()
 QCoro::Task<bool> SnapshotSystemProxy::pointsAt(int port)
 {
     const ProxySettings ours = tunnelSettings(port);
-    for (const QString& name : pointerNames()) {
-        if (!holds(ours, name))
-            co_return false;
-        const Reading now = co_await read(name);
-        if (!now.ok || now.value != settingValue(ours, name))
+    const QStringList names = pointerNames();
+    const Readings now = co_await readMany(names);
+    if (!now.ok)
+        co_return false;
+    for (const QString& name : names) {
+        if (!holds(ours, name) || now.values.value(name) != settingValue(ours, name))
             co_return false;
     }
     co_return true;

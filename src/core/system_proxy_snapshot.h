@@ -4,6 +4,7 @@
 // written and which values point the desktop at the tunnel.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -48,8 +49,17 @@ protected:
         std::optional<QString> value;
         QString error;
     };
-    // Both never throw. write returns "" when the tool ran and accepted the command, else why not.
+    struct Readings
+    {
+        bool ok = false;
+        QMap<QString, std::optional<QString>> values;
+        QString error;
+    };
+    // None of these throws. write returns "" when the tool ran and accepted the command, else why not.
     virtual QCoro::Task<Reading> read(QString name) = 0;
+    // Several settings at once; by default one read after the other, a backend whose tool lists a whole
+    // group in one run does that.
+    virtual QCoro::Task<Readings> readMany(QStringList names);
     virtual QCoro::Task<QString> write(QString name, std::optional<QString> value) = 0;
     // Once a batch of writes is done (a desktop that caches its settings is told to reload them).
     virtual QCoro::Task<> settled() { co_return; }
@@ -79,8 +89,10 @@ protected:
 private:
     QCoro::Task<ProxyChange> applyChecked(int port);
     QCoro::Task<ProxyChange> restoreChecked(AliveTest isAlive, bool keepSnapshot);
-    // Writes and reads back; "" when the desktop now holds the value.
-    QCoro::Task<QString> writeChecked(ProxySetting setting);
+    // Writes the settings in order (a value the desktop already holds is not written again), then reads
+    // every one back; "" when the desktop now holds them all. stopAtError: the first failed write ends
+    // the batch; otherwise the others are still attempted.
+    QCoro::Task<QString> writeChecked(ProxySettings settings, bool stopAtError);
     // Puts the values back in a safe order: the switch off first, then every other value, then the switch.
     QCoro::Task<QString> writeBack(ProxySettings settings);
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -75,51 +76,40 @@ public:
         const QString loopback = QStringLiteral("127.0.0.1:%1").arg(port);
         const bool manual =
             start == Start::manualLive || start == Start::manualDead || start == Start::nonAsciiIgnore;
+        // The user's state goes straight into the stores' files (quicker than a tool run per key); the
+        // client reads and writes them only through the tools.
         if (m_backend == QLatin1String("gsettings")) {
-            for (const char* schema :
-                 {"org.gnome.system.proxy", "org.gnome.system.proxy.http", "org.gnome.system.proxy.https",
-                  "org.gnome.system.proxy.ftp", "org.gnome.system.proxy.socks"})
-                run(m_gsettings, {QStringLiteral("reset-recursively"), QString::fromLatin1(schema)});
-            if (start == Start::none)
-                return;
-            gset("org.gnome.system.proxy", "autoconfig-url", "'http://pac.lan/wpad.dat'");
-            if (start == Start::autoConfig) {
-                gset("org.gnome.system.proxy", "mode", "'auto'");
-                return;
-            }
-            gset("org.gnome.system.proxy.http", "host", "'127.0.0.1'");
-            gset("org.gnome.system.proxy.http", "port", QString::number(port));
-            gset("org.gnome.system.proxy.http", "use-authentication", "true");
-            gset("org.gnome.system.proxy.http", "authentication-user", "'alice'");
-            gset("org.gnome.system.proxy.http", "authentication-password", "'s3cret'");
-            gset("org.gnome.system.proxy.https", "host", "'proxy.lan'");
-            gset("org.gnome.system.proxy.https", "port", "3128");
-            gset("org.gnome.system.proxy.ftp", "host", "'ftp.lan'");
-            gset("org.gnome.system.proxy.ftp", "port", "2121");
-            gset("org.gnome.system.proxy.socks", "host", "'socks.lan'");
-            gset("org.gnome.system.proxy.socks", "port", "1080");
-            gset("org.gnome.system.proxy", "use-same-proxy", "false");
-            gset("org.gnome.system.proxy", "ignore-hosts",
-                 start == Start::nonAsciiIgnore
-                     ? QStringLiteral("['интранет.рф', '*.例子.测试', \"o'brien.lan\"]")
-                     : QStringLiteral("['intra.lan', '10.0.0.0/8']"));
-            gset("org.gnome.system.proxy", "mode", "'manual'");
+            QString text;
+            if (start == Start::autoConfig)
+                text =
+                    QStringLiteral("[system/proxy]\nmode='auto'\nautoconfig-url='http://pac.lan/wpad.dat'\n");
+            else if (manual)
+                text =
+                    QStringLiteral("[system/proxy]\nmode='manual'\nautoconfig-url='http://pac.lan/wpad.dat'\n"
+                                   "use-same-proxy=false\nignore-hosts=%1\n"
+                                   "[system/proxy/http]\nhost='127.0.0.1'\nport=%2\nuse-authentication=true\n"
+                                   "authentication-user='alice'\nauthentication-password='s3cret'\n"
+                                   "[system/proxy/https]\nhost='proxy.lan'\nport=3128\n"
+                                   "[system/proxy/ftp]\nhost='ftp.lan'\nport=2121\n"
+                                   "[system/proxy/socks]\nhost='socks.lan'\nport=1080\n")
+                        .arg(start == Start::nonAsciiIgnore
+                                 ? QStringLiteral("['интранет.рф', '*.例子.测试', \"o'brien.lan\"]")
+                                 : QStringLiteral("['intra.lan', '10.0.0.0/8']"))
+                        .arg(port);
+            writeFile(QDir(configHome()).filePath(QStringLiteral("glib-2.0/settings/keyfile")), text);
         } else if (m_backend == QLatin1String("kioslaverc")) {
-            QFile::remove(kioslaverc());
-            if (start == Start::none)
-                return;
-            if (start == Start::autoConfig) {
-                kset("ProxyType", "2");
-                kset("Proxy Config Script", "http://pac.lan/wpad.dat");
-                return;
-            }
-            kset("httpProxy", "http://127.0.0.1 " + QString::number(port));
-            kset("httpsProxy", "http://proxy.lan 3128");
-            kset("ftpProxy", "ftp://ftp.lan 2121");
-            kset("socksProxy", "");
-            kset("NoProxyFor", start == Start::nonAsciiIgnore ? QStringLiteral("интранет.рф,*.例子.测试")
-                                                              : QStringLiteral("intra.lan,10.0.0.0/8"));
-            kset("ProxyType", manual ? "1" : "0");
+            QString text;
+            if (start == Start::autoConfig)
+                text = QStringLiteral(
+                    "[Proxy Settings]\nProxyType=2\nProxy Config Script=http://pac.lan/wpad.dat\n");
+            else if (manual)
+                text = QStringLiteral("[Proxy Settings]\nProxyType=1\nhttpProxy=http://127.0.0.1 %1\n"
+                                      "httpsProxy=http://proxy.lan 3128\nftpProxy=ftp://ftp.lan 2121\n"
+                                      "socksProxy=\nNoProxyFor=%2\n")
+                           .arg(port)
+                           .arg(start == Start::nonAsciiIgnore ? QStringLiteral("интранет.рф,*.例子.测试")
+                                                               : QStringLiteral("intra.lan,10.0.0.0/8"));
+            writeFile(kioslaverc(), text);
         } else {
             QJsonObject values;
             auto put = [&values](const char* name, const char* type, const QString& data) {
@@ -223,20 +213,17 @@ public:
     }
 
 private:
-    void gset(const char* schema, const char* key, const QString& value) const
+    static void writeFile(const QString& path, const QString& text)
     {
-        run(m_gsettings,
-            {QStringLiteral("set"), QString::fromLatin1(schema), QString::fromLatin1(key), value});
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(text.toUtf8());
     }
-    void kset(const char* key, const QString& value) const
-    {
-        run(m_kwrite, {QStringLiteral("--file"), QStringLiteral("kioslaverc"), QStringLiteral("--group"),
-                       QStringLiteral("Proxy Settings"), QStringLiteral("--key"), QString::fromLatin1(key),
-                       QStringLiteral("--"), value});
-    }
+    [[nodiscard]] static QString configHome() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
     [[nodiscard]] static QString kioslaverc()
     {
-        return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("kioslaverc"));
+        return QDir(configHome()).filePath(QStringLiteral("kioslaverc"));
     }
 
     QString m_backend;
