@@ -22,6 +22,7 @@
 #include "core/system_proxy_gsettings.h"
 #include "core/system_proxy_reg.h"
 #include "core/tunnel_supervisor.h"
+#include "desktop_proxy_fixture.h"
 #include "services/app_entry.h"
 #include "settings/deployment_settings.h"
 #include "sync_wait.h"
@@ -208,7 +209,10 @@ private slots:
         QVERIFY(m_home.isValid() && m_coreDir.isValid());
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("TMPDIR", m_home.path().toUtf8());
-        qunsetenv("XDG_CONFIG_HOME");
+        // Where gsettings keeps its keyfile anyway; kwriteconfig5 writes kioslaverc beside it.
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral(".config")).toUtf8());
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral(".config"))));
+        qunsetenv("XDG_CURRENT_DESKTOP");
         qputenv("GSETTINGS_BACKEND", "keyfile");
         m_regState = m_home.filePath(QStringLiteral("reg.json"));
         qputenv("FAKE_REG_STATE", m_regState.toUtf8());
@@ -302,6 +306,60 @@ private slots:
         QCOMPARE(gget(httpSchema, QStringLiteral("host")), QStringLiteral("'127.0.0.1'"));
         QCOMPARE(gget(httpSchema, QStringLiteral("port")), QString::number(previousPort));
         QCOMPARE(gget(proxySchema + ".socks", QStringLiteral("host")), QStringLiteral("''"));
+        QVERIFY(!QFile::exists(journal()));
+    }
+
+    // A connected "tarnvale-cli connect" asked to end by SIGINT or SIGTERM takes the tunnel down and
+    // leaves every proxy key as the user had it, on GNOME and on Plasma alike.
+    void cliStopSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("backend");
+        QTest::addRow("SIGINT, gsettings") << int(SIGINT) << "gsettings";
+        QTest::addRow("SIGTERM, gsettings") << int(SIGTERM) << "gsettings";
+        QTest::addRow("SIGINT, kioslaverc") << int(SIGINT) << "kioslaverc";
+        QTest::addRow("SIGTERM, kioslaverc") << int(SIGTERM) << "kioslaverc";
+    }
+
+    void cliStopSignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, backend);
+        const desktop_proxy::Desktop desktop(backend, QString());
+        QVERIFY2(desktop.missingTool().isEmpty(), qPrintable(desktop.missingTool() + " is not installed"));
+        QTcpServer previous;
+        QVERIFY(previous.listen(QHostAddress::LocalHost, 0));
+        desktop.prepare(desktop_proxy::Start::nonAsciiIgnore, previous.serverPort(), 0);
+        const QMap<QString, QString> before = desktop.dump();
+
+        QTcpServer usualPort; // as in connectAndKill: the client takes a free port
+        usualPort.listen(QHostAddress::LocalHost, 7890);
+        QProcess cli;
+        QProcessEnvironment env = cliEnvironment();
+        if (backend == QLatin1String("kioslaverc"))
+            env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(TARN_CLI), {QStringLiteral("connect"), QStringLiteral("--link"),
+                                             QStringLiteral("trojan://pw@127.0.0.1:9#Loop")});
+        QVERIFY(cli.waitForStarted(5000));
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(cli.readAllStandardOutput()))
+                                         .contains(QStringLiteral("local proxy 127.0.0.1:")) ||
+                                     cli.state() != QProcess::Running,
+                                 20000);
+        QVERIFY2(cli.state() == QProcess::Running, qPrintable(out + cli.readAllStandardError()));
+        const int port =
+            QRegularExpression(QStringLiteral("local proxy 127.0.0.1:(\\d+)")).match(out).captured(1).toInt();
+        QVERIFY2(out.contains(QStringLiteral("系统代理 127.0.0.1:%1").arg(port)), qPrintable(out));
+        QVERIFY(desktop.pointsAtTunnel(port));
+
+        ::kill(pid_t(cli.processId()), signal);
+        QVERIFY(cli.waitForFinished(15000));
+        out += QString::fromUtf8(cli.readAllStandardOutput());
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("已断开连接，系统网络已恢复")), qPrintable(out));
+        QCOMPARE(desktop.dump(), before);
         QVERIFY(!QFile::exists(journal()));
     }
 
