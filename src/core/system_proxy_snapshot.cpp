@@ -154,15 +154,18 @@ QCoro::Task<ProxyChange> SnapshotSystemProxy::restoreChecked(AliveTest isAlive, 
     // A manual proxy comes back on only when it still answers; its host, port and exceptions come back
     // either way, so switching it on again later is the user's one step.
     ProxySettings values = *snapshot;
-    if (const std::optional<std::pair<QString, int>> previous = previousProxy(values)) {
-        if (!co_await isAlive(previous->first, previous->second)) {
-            for (ProxySetting& setting : values) {
-                if (setting.name == switchName())
-                    setting.value = switchOffValue();
-            }
+    const std::optional<std::pair<QString, int>> previous = previousProxy(values);
+    bool previousAnswers = true;
+    if (previous)
+        previousAnswers = co_await isAlive(previous->first, previous->second);
+    if (!previousAnswers) {
+        for (ProxySetting& setting : values) {
+            if (setting.name == switchName())
+                setting.value = switchOffValue();
         }
     }
-    co_return changeFrom(co_await writeBack(std::move(values)));
+    const QString error = co_await writeBack(std::move(values));
+    co_return changeFrom(error);
 }
 
 QCoro::Task<> SnapshotSystemProxy::apply(int port)

@@ -449,6 +449,60 @@ private slots:
         QCOMPARE(QFile::exists(journal()), journalLeft);
     }
 
+    // A journal left by the previous version of the client, in its own snapshot form, still brings the
+    // user's proxy back.
+    void journalOfTheEarlierForm_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addRow("reg") << "reg";
+        QTest::addRow("gsettings") << "gsettings";
+    }
+
+    void journalOfTheEarlierForm()
+    {
+        QFETCH(QString, backend);
+        QTcpServer previous;
+        QVERIFY(previous.listen(QHostAddress::LocalHost, 0));
+        const int live = previous.serverPort();
+        const int ours = deadPort();
+        QJsonObject snapshot;
+        TunnelSeams seams;
+        if (backend == QLatin1String("reg")) {
+            writeRegistry(true, QStringLiteral("127.0.0.1:%1").arg(ours));
+            snapshot = QJsonObject{{"proxyEnabled", true},
+                                   {"proxyServer", QStringLiteral("127.0.0.1:%1").arg(live)}};
+            seams.systemProxy = regBackend();
+        } else {
+            greset();
+            setPreviousGnomeProxy(ours);
+            snapshot = QJsonObject{
+                {"mode", "manual"},
+                {"values",
+                 QJsonArray{
+                     QJsonObject{{"schema", httpSchema}, {"key", "host"}, {"value", "'127.0.0.1'"}},
+                     QJsonObject{{"schema", httpSchema}, {"key", "port"}, {"value", QString::number(live)}},
+                     QJsonObject{{"schema", proxySchema}, {"key", "mode"}, {"value", "'manual'"}}}}};
+            seams.systemProxy = gsettingsBackend();
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(journal()).absolutePath()));
+        QFile file(journal());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{"backend", backend}, {"port", ours}, {"snapshot", snapshot}})
+                       .toJson());
+        file.close();
+
+        TunnelSupervisor recovering(seams);
+        syncWait(recovering.recoverSystemProxy());
+        QVERIFY(!QFile::exists(journal()));
+        if (backend == QLatin1String("reg")) {
+            QCOMPARE(registryValue(QStringLiteral("ProxyEnable")), QStringLiteral("1"));
+            QCOMPARE(registryValue(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:%1").arg(live));
+        } else {
+            QCOMPARE(gget(proxySchema, QStringLiteral("mode")), QStringLiteral("'manual'"));
+            QCOMPARE(gget(httpSchema, QStringLiteral("port")), QString::number(live));
+        }
+    }
+
     // Journals the recovery cannot trust: unreadable ones go without a change to the settings, and a
     // snapshot naming settings this client never changes is not written back.
     void untrustedJournals()

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +175,66 @@ private slots:
         syncWait(proxy->restore(listeningAt(m_live.serverPort())));
         QVERIFY(proxy->lastChange().ok);
         QCOMPARE(desktop.dump(), before);
+    }
+
+    // On a session bus, programs that use KIO hear that the proxy changed, after the apply and after the
+    // restore.
+    void plasmaIsToldToReload()
+    {
+        const Desktop desktop(QStringLiteral("kioslaverc"), QString());
+        QVERIFY2(desktop.missingTool().isEmpty(), qPrintable(desktop.missingTool() + " is not installed"));
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        const QString monitor = QStandardPaths::findExecutable(QStringLiteral("dbus-monitor"));
+        const QString send = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+        QVERIFY2(!daemon.isEmpty() && !monitor.isEmpty() && !send.isEmpty(),
+                 "dbus-daemon and dbus-bin are needed");
+        QProcess bus;
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
+        QVERIFY(bus.waitForStarted(5000));
+        QString address;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(address += QString::fromUtf8(bus.readAllStandardOutput())).trimmed().isEmpty() &&
+                address.endsWith(QLatin1Char('\n')),
+            10000);
+        const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed().toUtf8());
+        const auto putBack = qScopeGuard([&] {
+            if (previousBus.isEmpty())
+                qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+            else
+                qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
+            bus.kill();
+            bus.waitForFinished(5000);
+        });
+        QProcess watch;
+        watch.start(monitor,
+                    {QStringLiteral("--session"), QStringLiteral("interface='org.kde.KIO.Scheduler'")});
+        QVERIFY(watch.waitForStarted(5000));
+        const auto stopWatch = qScopeGuard([&] {
+            watch.kill();
+            watch.waitForFinished(5000);
+        });
+        QString seen;
+        // dbus-monitor prints its own subscription first: from then on it hears every signal.
+        QTRY_VERIFY_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
+                                     .contains(QStringLiteral("NameAcquired")),
+                                 10000);
+
+        desktop.prepare(Start::manualLive, m_live.serverPort(), m_dead);
+        auto proxy = std::make_shared<KdeSystemProxy>(
+            std::make_shared<ProcessCommandRunner>(),
+            QStandardPaths::findExecutable(QStringLiteral("kwriteconfig5")),
+            QStandardPaths::findExecutable(QStringLiteral("kreadconfig5")), send);
+        syncWait(proxy->apply(17890));
+        QVERIFY2(proxy->lastChange().ok, qPrintable(proxy->lastChange().reason));
+        QTRY_COMPARE_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
+                                      .count(QStringLiteral("reparseSlaveConfiguration")),
+                                  1, 10000);
+        syncWait(proxy->restore(listeningAt(m_live.serverPort())));
+        QTRY_COMPARE_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
+                                      .count(QStringLiteral("reparseSlaveConfiguration")),
+                                  2, 10000);
     }
 
     void regQueryKeepsDataExactly()
