@@ -1,6 +1,6 @@
 // Every way a tunnel ends, through the supervisor and the stand-in core, against the three real proxy
-// stores: after disconnect, a failed restart, a failover to another tunnel, a core that dies and a client
-// that crashes (recovered by the next start), every key is what the user had, compared as text.
+// stores: after disconnect, a failed start, a failed restart, a failover to another tunnel, a core that dies
+// and a client that crashes (recovered by the next start), every key is what the user had, compared as text.
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +118,8 @@ private slots:
                 if (qstrcmp(backend, "gsettings") != 0 && start != Start::manualDead &&
                     start != Start::nonAsciiIgnore)
                     continue;
-                for (const char* path : {"disconnect", "failed restart", "failover", "core death", "crash"})
+                for (const char* path :
+                     {"disconnect", "failed start", "failed restart", "failover", "core death", "crash"})
                     QTest::addRow("%s, %s, %s", backend, name, path)
                         << QString::fromLatin1(backend) << start << QString::fromLatin1(path);
             }
@@ -136,6 +137,15 @@ private slots:
         const QMap<QString, QString> expected = desktop.expectedAfter(desktop.dump(), start);
 
         auto supervisor = std::make_unique<TunnelSupervisor>(seams(desktop));
+        if (path == QLatin1String("failed start")) {
+            // Nothing was pointed at the tunnel, so nothing changes, not even a dead proxy of the user's.
+            const QMap<QString, QString> before = desktop.dump();
+            qputenv("FAKE_SING_BOX_CHECK_FAIL", "scripted");
+            QVERIFY(!startOn(*supervisor).ok);
+            syncWait(supervisor->stop());
+            QCOMPARE(desktop.dump(), before);
+            return;
+        }
         int exits = 0;
         std::function<void()> exitSeen;
         const TunnelStartResult up = startOn(*supervisor, [&] {
