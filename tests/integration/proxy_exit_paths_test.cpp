@@ -2,6 +2,7 @@
 // stores: after disconnect, a failed start, a failed restart, a failover to another tunnel, a core that dies
 // and a client that crashes (recovered by the next start), every key is what the user had, compared as text.
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -11,8 +12,10 @@
 
 #include <csignal>
 
+#include "core/protocol_engine.h"
 #include "core/tunnel_supervisor.h"
 #include "desktop_proxy_fixture.h"
+#include "services/controller/tarn_controller.h"
 #include "settings/deployment_settings.h"
 #include "sync_wait.h"
 #include "test_doubles.h"
@@ -61,6 +64,34 @@ private:
         s.timings.portWaitMs = 3000;
         s.systemProxy = desktop.backend();
         return s;
+    }
+
+    std::unique_ptr<TarnController> makeController(const Desktop& desktop) const
+    {
+        ControllerTimings timings;
+        timings.watchdogMs = 3600 * 1000; // no patrol pass on its own
+        timings.coreRestartDelayMs = 20;
+        auto c =
+            std::make_unique<TarnController>(timings, std::make_unique<TunnelSupervisor>(seams(desktop)));
+        VpnLine exit;
+        exit.id = QStringLiteral("x");
+        exit.name = QStringLiteral("Exit");
+        exit.scheme = QStringLiteral("trojan");
+        exit.protocol = QStringLiteral("Trojan");
+        exit.host = QStringLiteral("127.0.0.1");
+        exit.port = 9;
+        exit.secret = QStringLiteral("pw");
+        SingBoxConfigInputs state;
+        state.lines = {exit};
+        state.activeLineId = exit.id;
+        state.bridge.enabled = false;
+        state.bridge.entryId = QStringLiteral("none");
+        state.bridge.exitId = exit.id;
+        state.bridge.lanShare = false;
+        state.bridge.lanPort = 0;
+        state.groups = c->groups();
+        c->loadConfigState(state);
+        return c;
     }
 
     static TunnelStartResult startOn(TunnelSupervisor& supervisor,
@@ -190,6 +221,50 @@ private slots:
         QCOMPARE(supervisor->proxyProblem(), QString());
         QCOMPARE(desktop.dump(), expected);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("journal/proxy_journal.json"))));
+    }
+
+    // Through the controller: keep-alive brings a dead core back up, the desktop follows the new tunnel
+    // with the first snapshot, and the disconnect then leaves every key as the user had it.
+    void keepAliveRestartAndDisconnect()
+    {
+        const Desktop desktop(QStringLiteral("gsettings"), QString());
+        QVERIFY2(desktop.missingTool().isEmpty(), qPrintable(desktop.missingTool() + " is not installed"));
+        desktop.prepare(Start::manualDead, m_live.serverPort(), m_dead);
+        const QMap<QString, QString> expected = desktop.expectedAfter(desktop.dump(), Start::manualDead);
+        auto c = makeController(desktop);
+        c->setKeepAliveEnabled(true);
+        QVERIFY(QCoro::waitFor(c->connect()));
+        const int first = c->localPort();
+        QVERIFY(desktop.pointsAtTunnel(first));
+
+        ::kill(pid_t(fakeCoreRunPids(m_pidFile).value(0)), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            fakeCoreRunPids(m_pidFile).size() == 2 && c->state() == TunnelState::connected, 15000);
+        QVERIFY(desktop.pointsAtTunnel(c->localPort()));
+        QCoro::waitFor(c->disconnect());
+        QCOMPARE(c->lastMessage(), QStringLiteral("已断开连接，系统网络已恢复"));
+        QCOMPARE(desktop.dump(), expected);
+    }
+
+    // A desktop that stops keeping values while connected: the disconnect says the proxy is not back
+    // instead of calling the network restored.
+    void proxyNotRestoredIsReported()
+    {
+        const Desktop desktop(QStringLiteral("gsettings"), QString());
+        QVERIFY2(desktop.missingTool().isEmpty(), qPrintable(desktop.missingTool() + " is not installed"));
+        desktop.prepare(Start::manualLive, m_live.serverPort(), m_dead);
+        auto c = makeController(desktop);
+        QVERIFY(QCoro::waitFor(c->connect()));
+        QVERIFY(desktop.pointsAtTunnel(c->localPort()));
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("GSETTINGS_BACKEND");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        QCoro::waitFor(c->disconnect());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        if (!bus.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        QVERIFY2(c->lastMessage().startsWith(QStringLiteral("已断开连接，但系统代理未能恢复（没有会话总线")),
+                 qPrintable(c->lastMessage()));
     }
 
     // Without a session bus gsettings on dconf stores nothing: the tunnel is up, and the start says the
