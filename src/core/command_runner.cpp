@@ -34,7 +34,11 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString program, QStringLis
     if (!started && process->state() != QProcess::Running)
         co_return result;
     result.started = true;
-    if (!co_await qCoro(process.get()).waitForFinished(timeoutMs)) {
+    // A short command may be over by now, and waiting for a process that has finished reports failure.
+    bool over = process->state() == QProcess::NotRunning;
+    if (!over)
+        over = co_await qCoro(process.get()).waitForFinished(timeoutMs);
+    if (!over) {
         process->kill();
         process->waitForFinished(200);
         co_return result;

@@ -52,8 +52,10 @@ QCoro::Task<std::shared_ptr<SystemProxy>> SystemProxy::forThisDesktop()
     }
     const QString gsettings = QStandardPaths::findExecutable(u"gsettings"_s);
     if (!gsettings.isEmpty()) {
+        // As long as any one command may take: on a loaded machine a short probe would give up on a
+        // desktop that is there.
         const CommandResult probe = co_await runner->run(
-            gsettings, QStringList() << u"list-keys"_s << u"org.gnome.system.proxy"_s, 3000);
+            gsettings, QStringList() << u"list-keys"_s << u"org.gnome.system.proxy"_s, 10000);
         if (probe.succeeded())
             co_return std::make_shared<GsettingsSystemProxy>(runner, gsettings);
     }

@@ -16,7 +16,7 @@ class GsettingsSystemProxy final : public SnapshotSystemProxy
 {
 public:
     explicit GsettingsSystemProxy(std::shared_ptr<CommandRunner> runner,
-                                  QString program = QStringLiteral("gsettings"), int commandLimitMs = 5000);
+                                  QString program = QStringLiteral("gsettings"), int commandLimitMs = 10000);
 
     [[nodiscard]] QString backendName() const override { return QStringLiteral("gsettings"); }
 

@@ -17,7 +17,7 @@ class KdeSystemProxy final : public SnapshotSystemProxy
 public:
     // dbusSend "" leaves KIO alone (no session bus).
     KdeSystemProxy(std::shared_ptr<CommandRunner> runner, QString kwriteconfig, QString kreadconfig,
-                   QString dbusSend = QString(), int commandLimitMs = 5000);
+                   QString dbusSend = QString(), int commandLimitMs = 10000);
 
     [[nodiscard]] QString backendName() const override { return QStringLiteral("kioslaverc"); }
 

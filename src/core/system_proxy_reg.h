@@ -20,7 +20,7 @@ public:
     static constexpr const char* overrideList = "localhost;127.*;10.*;192.168.*;172.16.*;<local>";
 
     explicit RegSystemProxy(std::shared_ptr<CommandRunner> runner, QString program = QStringLiteral("reg"),
-                            int commandLimitMs = 5000);
+                            int commandLimitMs = 10000);
 
     [[nodiscard]] QString backendName() const override { return QStringLiteral("reg"); }
 

@@ -102,11 +102,14 @@ public:
 
     // Brings a tunnel up, replacing whatever ran before. Failures come back as a result with ok false and
     // nothing left running; only a throwing buildConfig and operating-system failures while writing the
-    // run files or starting a process end with an exception.
+    // run files or starting a process end with an exception. The user's system proxy is back before a
+    // tunnel that is replaced stops listening, and before onCoreExit hears of a core that ended on its
+    // own; the snapshot is kept for the next start until stop().
     QCoro::Task<TunnelStartResult> start(ConfigBuilder buildConfig, bool isOvpn, QString host,
                                          TrafficCallback onTraffic, CoreExitCallback onCoreExit,
                                          QString ovpnContent, int preferredPort);
-    // Puts the system proxy back, stops the processes and forgets the tunnel port.
+    // Puts the system proxy back (the snapshot is used up), stops the processes and forgets the tunnel
+    // port. The way down for good, also after a core death that is not to be recovered.
     QCoro::Task<> stop();
 
     // Two probes through 127.0.0.1:port (HTTPS through CONNECT, then plain HTTP); the first success wins.

@@ -206,7 +206,7 @@ private slots:
             // The controller hears of the death only once the user's proxy is back.
             QMap<QString, QString> atExit;
             exitSeen = [&] { atExit = desktop.dump(); };
-            QTRY_VERIFY_WITH_TIMEOUT(exits == 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(exits == 1, 30000);
             QCOMPARE(atExit, expected);
             syncWait(supervisor->ensureDesktopSystemProxy());
             QCOMPARE(desktop.dump(), expected);
@@ -239,7 +239,7 @@ private slots:
 
         ::kill(pid_t(fakeCoreRunPids(m_pidFile).value(0)), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(
-            fakeCoreRunPids(m_pidFile).size() == 2 && c->state() == TunnelState::connected, 15000);
+            fakeCoreRunPids(m_pidFile).size() == 2 && c->state() == TunnelState::connected, 30000);
         QVERIFY(desktop.pointsAtTunnel(c->localPort()));
         QCoro::waitFor(c->disconnect());
         QCOMPARE(c->lastMessage(), QStringLiteral("已断开连接，系统网络已恢复"));

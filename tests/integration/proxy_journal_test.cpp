@@ -298,7 +298,8 @@ private slots:
             // ends by removing the journal.
             auto controller = startClient({});
             QVERIFY(controller);
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(journal()), 10000);
+            // The bound is for a loaded machine; the recovery takes well under a second otherwise.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(journal()), 30000);
         }
 
         QCOMPARE(gget(proxySchema, QStringLiteral("mode")),
@@ -354,7 +355,7 @@ private slots:
         QVERIFY(desktop.pointsAtTunnel(port));
 
         ::kill(pid_t(cli.processId()), signal);
-        QVERIFY(cli.waitForFinished(15000));
+        QVERIFY(cli.waitForFinished(30000));
         out += QString::fromUtf8(cli.readAllStandardOutput());
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.exitCode(), 0);

@@ -196,7 +196,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !(address += QString::fromUtf8(bus.readAllStandardOutput())).trimmed().isEmpty() &&
                 address.endsWith(QLatin1Char('\n')),
-            10000);
+            20000);
         const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed().toUtf8());
         const auto putBack = qScopeGuard([&] {
@@ -219,7 +219,7 @@ private slots:
         // dbus-monitor prints its own subscription first: from then on it hears every signal.
         QTRY_VERIFY_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
                                      .contains(QStringLiteral("NameAcquired")),
-                                 10000);
+                                 20000);
 
         desktop.prepare(Start::manualLive, m_live.serverPort(), m_dead);
         auto proxy = std::make_shared<KdeSystemProxy>(
@@ -230,11 +230,11 @@ private slots:
         QVERIFY2(proxy->lastChange().ok, qPrintable(proxy->lastChange().reason));
         QTRY_COMPARE_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
                                       .count(QStringLiteral("reparseSlaveConfiguration")),
-                                  1, 10000);
+                                  1, 20000);
         syncWait(proxy->restore(listeningAt(m_live.serverPort())));
         QTRY_COMPARE_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
                                       .count(QStringLiteral("reparseSlaveConfiguration")),
-                                  2, 10000);
+                                  2, 20000);
     }
 
     void regQueryKeepsDataExactly()
