@@ -29,15 +29,21 @@ Q_DECLARE_METATYPE(desktop_proxy::Start)
 
 namespace {
 
-QString configFor(int mixedPort, int controllerPort, const QString& secret)
+// The probe inbound is there only when the supervisor asks for one.
+QString configFor(int mixedPort, int controllerPort, const QString& secret, int probePort = 0)
 {
+    const QString probe =
+        probePort > 0
+            ? QStringLiteral(R"({"type":"mixed","tag":"probe-in","listen":"127.0.0.1","listen_port":%1},)")
+                  .arg(probePort)
+            : QString();
     return QStringLiteral(
-               R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":%1}],)"
+               R"({"inbounds":[%4{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":%1}],)"
                R"("outbounds":[{"type":"direct","tag":"direct"}],)"
                R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:%2","secret":"%3"}}})")
         .arg(mixedPort)
         .arg(controllerPort)
-        .arg(secret);
+        .arg(secret, probe);
 }
 
 } // namespace
@@ -97,8 +103,11 @@ private:
     static TunnelStartResult startOn(TunnelSupervisor& supervisor,
                                      TunnelSupervisor::CoreExitCallback onExit = {})
     {
-        return syncWait(supervisor.start(configFor, false, QStringLiteral("127.0.0.1"), {}, std::move(onExit),
-                                         QString(), 0));
+        auto build = [](int mixed, int controller, const QString& secret, auto... probe) {
+            return configFor(mixed, controller, secret, probe...);
+        };
+        return syncWait(
+            supervisor.start(build, false, QStringLiteral("127.0.0.1"), {}, std::move(onExit), QString(), 0));
     }
 
 private slots:
