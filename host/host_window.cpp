@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQuickView>
+#include <QTimer>
 
 #include "services/controller/tarn_controller.h"
 
@@ -163,10 +164,14 @@ void HostWindow::onTrayCommand(int id)
         sendToApp("menuCheckUpdate");
         break;
     case cleanQuitCommand:
+        if (m_quitRequested)
+            break;
         m_quitRequested = true;
-        if (m_channel)
+        if (m_channel) {
             sendToApp("menuCleanQuit"); // the app module ends the process once the tunnel is down
-        else if (m_view)
+            // Its stop is bounded by its own waits; should it never answer, the program ends anyway.
+            QTimer::singleShot(cleanQuitLimitMs, this, [this] { emit closed(); });
+        } else if (m_view)
             m_view->close();
         break;
     default:
@@ -222,6 +227,13 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view.get() && event->type() == QEvent::Close) {
         if (!m_quitRequested && m_trayKeepAlive) {
             hideWindow();
+            event->ignore();
+            return true;
+        }
+        if (!m_quitRequested && m_channel) {
+            // The window closing ends the program: the same way out as the tray's quit, so the tunnel
+            // goes down and the system proxy is the user's again before the process ends.
+            onTrayCommand(cleanQuitCommand);
             event->ignore();
             return true;
         }

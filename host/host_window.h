@@ -38,6 +38,8 @@ public:
     };
 
     static constexpr int tooltipLimit = 127; // UTF-16 code units, as the notification area allows
+    // How long the app module has to take the tunnel down on a quit before the program ends regardless.
+    static constexpr int cleanQuitLimitMs = 20000;
     static QString initialTooltip() { return QStringLiteral("Tarnvale v1.4.0 · 状态栏常驻已就绪"); }
 
     using AppStarter = std::function<std::unique_ptr<TarnController>(QQuickView&, const AppLaunch&)>;

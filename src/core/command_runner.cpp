@@ -1,7 +1,9 @@
 #include "core/command_runner.h"
 
 #include <QCoroProcess>
+#include <QCoroTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include <memory>
 
@@ -13,11 +15,30 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString program, QStringLis
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(arguments);
+    // Waiting for "started" alone would sit out the whole bound for a program that does not exist: its
+    // failure is reported as an error instead. Either one ends the wait.
+    bool started = false;
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(process.get(), &QProcess::started, &wake, [&started, &wake] {
+        started = true;
+        wake.start(0);
+    });
+    QObject::connect(process.get(), &QProcess::errorOccurred, &wake, [&wake] { wake.start(0); });
     process->start(QIODevice::ReadOnly);
-    if (!co_await qCoro(process.get()).waitForStarted(timeoutMs))
+    if (!started && process->state() == QProcess::Starting) {
+        wake.start(timeoutMs);
+        // Awaiting the timer itself, not its private timeout signal.
+        co_await wake;
+    }
+    if (!started && process->state() != QProcess::Running)
         co_return result;
     result.started = true;
-    if (!co_await qCoro(process.get()).waitForFinished(timeoutMs)) {
+    // A short command may be over by now, and waiting for a process that has finished reports failure.
+    bool over = process->state() == QProcess::NotRunning;
+    if (!over)
+        over = co_await qCoro(process.get()).waitForFinished(timeoutMs);
+    if (!over) {
         process->kill();
         process->waitForFinished(200);
         co_return result;

@@ -1,6 +1,6 @@
 #pragma once
-// The user's system-wide web proxy while a tunnel is up: one interface, a backend per desktop. Every
-// operation swallows what goes wrong (a missing tool changes nothing and says nothing).
+// The user's system-wide web proxy while a tunnel is up: one interface, a backend per desktop. Nothing
+// here throws; what goes wrong comes back as a reason the user can read.
 
 #include <QCoroTask>
 #include <QString>
@@ -12,6 +12,14 @@
 
 namespace tarnvale {
 
+// Outcome of one change of the system proxy. reason says why the desktop does not hold what was asked
+// ("" when it does).
+struct ProxyChange
+{
+    bool ok = false;
+    QString reason;
+};
+
 class SystemProxy
 {
 public:
@@ -19,12 +27,20 @@ public:
     using AliveTest = std::function<QCoro::Task<bool>(QString host, int port)>;
 
     virtual ~SystemProxy() = default;
-    // Takes a snapshot of the current settings before the first change, then points the proxy at
-    // 127.0.0.1:port. Applying again (a restart, a patrol) keeps the first snapshot.
+    // Takes a snapshot of every value it changes before the first change, then points the proxy at
+    // 127.0.0.1:port and reads each value back. Applying again (a restart, a patrol) keeps the first
+    // snapshot. When the desktop does not take a value, what was written is put back and lastChange()
+    // says why.
     virtual QCoro::Task<> apply(int port) = 0;
-    // When applied: puts back the snapshot if its proxy was on and still answers, otherwise switches the
-    // proxy off. The snapshot is used once. Does nothing when not applied.
+    // When applied: writes every value of the snapshot back as it was, except that a manual proxy that no
+    // longer answers stays switched off; the snapshot is used up. Not applied: drops a held snapshot and
+    // changes nothing.
     virtual QCoro::Task<> restore(AliveTest isAlive) = 0;
+    // The same for a tunnel that only goes down to come up again: the snapshot stays for the next apply,
+    // so it keeps describing the settings from before the client's first change.
+    virtual QCoro::Task<> restoreForRestart(AliveTest isAlive) { co_await restore(std::move(isAlive)); }
+    // The outcome of the last apply or restore.
+    [[nodiscard]] virtual ProxyChange lastChange() const { return ProxyChange{true, {}}; }
     [[nodiscard]] virtual bool applied() const = 0;
     [[nodiscard]] virtual QString backendName() const = 0;
 
@@ -38,11 +54,12 @@ public:
     virtual void adoptNoSnapshot() {}
     virtual QCoro::Task<bool> pointsAt(int) { co_return false; }
 
-    // Windows: the registry API; a Linux desktop with the GNOME proxy schema: gsettings; else none.
+    // Windows: the registry API; KDE Plasma (XDG_CURRENT_DESKTOP) with kwriteconfig: kioslaverc; a Linux
+    // desktop with gsettings and the GNOME proxy schema: gsettings; else none.
     static QCoro::Task<std::shared_ptr<SystemProxy>> forThisDesktop();
 };
 
-// Leaves the system alone.
+// Leaves the system alone, and says so when asked to point it at the tunnel.
 class NoSystemProxy final : public SystemProxy
 {
 public:
@@ -50,6 +67,10 @@ public:
     QCoro::Task<> restore(AliveTest isAlive) override;
     [[nodiscard]] bool applied() const override { return false; }
     [[nodiscard]] QString backendName() const override { return QStringLiteral("none"); }
+    [[nodiscard]] ProxyChange lastChange() const override { return m_lastChange; }
+
+private:
+    ProxyChange m_lastChange{true, {}};
 };
 
 } // namespace tarnvale

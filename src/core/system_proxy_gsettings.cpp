@@ -1,7 +1,5 @@
 #include "core/system_proxy_gsettings.h"
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace tarnvale {
@@ -31,6 +29,34 @@ QString unquoted(QString text)
     return text;
 }
 
+// "<schema> <key>" split in two; the key never holds a space.
+std::pair<QString, QString> schemaAndKey(const QString& name)
+{
+    const qsizetype space = name.lastIndexOf(QLatin1Char(' '));
+    return {name.left(space), name.mid(space + 1)};
+}
+
+// Built outside the coroutines: GCC 12 cannot hold a braced list across a suspension.
+QStringList commandArguments(const QString& verb, const QString& name,
+                             const std::optional<QString>& value = std::nullopt)
+{
+    const auto [schema, key] = schemaAndKey(name);
+    QStringList arguments{verb, schema, key};
+    if (value)
+        arguments.append(*value);
+    return arguments;
+}
+
+QString failureText(const CommandResult& result)
+{
+    if (!result.started)
+        return u"无法运行 gsettings"_s;
+    if (!result.finished)
+        return u"gsettings 没有及时结束"_s;
+    const QString said = QString::fromUtf8(result.standardError).trimmed();
+    return said.isEmpty() ? u"gsettings 退出码 %1"_s.arg(result.exitCode) : said;
+}
+
 } // namespace
 
 GsettingsSystemProxy::GsettingsSystemProxy(std::shared_ptr<CommandRunner> runner, QString program,
@@ -39,178 +65,166 @@ GsettingsSystemProxy::GsettingsSystemProxy(std::shared_ptr<CommandRunner> runner
 {
 }
 
-QList<GsettingsValue> GsettingsSystemProxy::keysFor(int port)
+QString GsettingsSystemProxy::settingName(const QString& schema, const QString& key)
+{
+    return schema + QLatin1Char(' ') + key;
+}
+
+QCoro::Task<SnapshotSystemProxy::Reading> GsettingsSystemProxy::read(QString name)
+{
+    const CommandResult result =
+        co_await m_runner->run(m_program, commandArguments(u"get"_s, name), m_commandLimitMs);
+    Reading reading;
+    if (!result.succeeded()) {
+        reading.error = failureText(result);
+        co_return reading;
+    }
+    reading.ok = true;
+    reading.value = QString::fromUtf8(result.standardOutput).trimmed();
+    co_return reading;
+}
+
+QCoro::Task<SnapshotSystemProxy::Readings> GsettingsSystemProxy::readMany(QStringList names)
+{
+    // One run lists the schema and its children, one key a line: "<schema> <key> <value>", the value
+    // printed as "get" prints it.
+    const CommandResult result = co_await m_runner->run(
+        m_program, QStringList() << u"list-recursively"_s << proxySchema, m_commandLimitMs);
+    Readings readings;
+    if (!result.succeeded()) {
+        readings.error = failureText(result);
+        co_return readings;
+    }
+    QMap<QString, QString> listed;
+    for (const QString& line : QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'))) {
+        const qsizetype first = line.indexOf(QLatin1Char(' '));
+        const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(' '), first + 1);
+        if (second > 0)
+            listed.insert(line.left(second), line.mid(second + 1).trimmed());
+    }
+    for (const QString& name : names) {
+        const auto found = listed.constFind(name);
+        if (found == listed.constEnd()) {
+            readings.error = u"gsettings 没有 %1"_s.arg(name);
+            co_return readings;
+        }
+        readings.values.insert(name, *found);
+    }
+    readings.ok = true;
+    co_return readings;
+}
+
+QCoro::Task<QString> GsettingsSystemProxy::write(QString name, std::optional<QString> value)
+{
+    // A key is never absent for gsettings; "none" means back to the schema's default.
+    const QStringList arguments =
+        value ? commandArguments(u"set"_s, name, value) : commandArguments(u"reset"_s, name);
+    const CommandResult result = co_await m_runner->run(m_program, arguments, m_commandLimitMs);
+    co_return result.succeeded() ? QString() : failureText(result);
+}
+
+QStringList GsettingsSystemProxy::snapshotNames() const
+{
+    QStringList names{settingName(proxySchema, u"mode"_s), settingName(proxySchema, u"autoconfig-url"_s),
+                      settingName(proxySchema, u"ignore-hosts"_s),
+                      settingName(proxySchema, u"use-same-proxy"_s),
+                      settingName(proxySchema + u".http"_s, u"use-authentication"_s)};
+    for (const QString& scheme : {u"http"_s, u"https"_s, u"ftp"_s, u"socks"_s}) {
+        names << settingName(proxySchema + QLatin1Char('.') + scheme, u"host"_s)
+              << settingName(proxySchema + QLatin1Char('.') + scheme, u"port"_s);
+    }
+    return names;
+}
+
+ProxySettings GsettingsSystemProxy::tunnelSettings(int port) const
 {
     const QString loopback = quoted(u"127.0.0.1"_s);
     const QString portText = QString::number(port);
+    const QString http = proxySchema + u".http"_s;
+    const QString https = proxySchema + u".https"_s;
+    const QString ftp = proxySchema + u".ftp"_s;
+    const QString socks = proxySchema + u".socks"_s;
     return {
-        {proxySchema + u".http"_s, u"host"_s, loopback},
-        {proxySchema + u".http"_s, u"port"_s, portText},
-        {proxySchema + u".https"_s, u"host"_s, loopback},
-        {proxySchema + u".https"_s, u"port"_s, portText},
-        {proxySchema + u".socks"_s, u"host"_s, loopback},
-        {proxySchema + u".socks"_s, u"port"_s, portText},
+        {settingName(http, u"host"_s), loopback},
+        {settingName(http, u"port"_s), portText},
+        // The user's proxy password is for the user's proxy, never for the tunnel.
+        {settingName(http, u"use-authentication"_s), u"false"_s},
+        {settingName(https, u"host"_s), loopback},
+        {settingName(https, u"port"_s), portText},
+        // The tunnel carries no FTP: such requests go direct rather than to a proxy of before.
+        {settingName(ftp, u"host"_s), u"''"_s},
+        {settingName(ftp, u"port"_s), u"0"_s},
+        {settingName(socks, u"host"_s), loopback},
+        {settingName(socks, u"port"_s), portText},
+        {settingName(proxySchema, u"use-same-proxy"_s), u"false"_s},
         // The same exceptions as the Windows override list, in this schema's notation.
-        {proxySchema, u"ignore-hosts"_s,
+        {settingName(proxySchema, u"ignore-hosts"_s),
          u"['localhost', '127.0.0.0/8', '::1', '10.0.0.0/8', '192.168.0.0/16', '172.16.0.0/12']"_s},
-        {proxySchema, u"mode"_s, quoted(u"manual"_s)},
+        // Last, so the proxy is never switched on while a host still holds an older value.
+        {settingName(proxySchema, u"mode"_s), quoted(u"manual"_s)},
     };
 }
 
-namespace {
-// Built outside the coroutines: GCC 12 cannot hold a braced list across a suspension.
-QStringList commandArguments(const QString& verb, const QString& schema, const QString& key,
-                             const QString& value = QString())
+QString GsettingsSystemProxy::switchName() const
 {
-    QStringList arguments{verb, schema, key};
-    if (!value.isNull())
-        arguments.append(value);
-    return arguments;
-}
-} // namespace
-
-QCoro::Task<bool> GsettingsSystemProxy::set(GsettingsValue value)
-{
-    const CommandResult result = co_await m_runner->run(
-        m_program, commandArguments(u"set"_s, value.schema, value.key, value.value), m_commandLimitMs);
-    co_return result.started;
+    return settingName(proxySchema, u"mode"_s);
 }
 
-QCoro::Task<std::optional<QString>> GsettingsSystemProxy::get(QString schema, QString key)
+QString GsettingsSystemProxy::switchOffValue() const
 {
-    const CommandResult result =
-        co_await m_runner->run(m_program, commandArguments(u"get"_s, schema, key), m_commandLimitMs);
-    if (!result.succeeded())
-        co_return std::nullopt;
-    co_return QString::fromUtf8(result.standardOutput).trimmed();
+    return quoted(u"none"_s);
 }
 
-QCoro::Task<> GsettingsSystemProxy::apply(int port)
+QStringList GsettingsSystemProxy::pointerNames() const
 {
-    const QList<GsettingsValue> keys = keysFor(port);
-    if (!m_applied && !m_snapshot) {
-        GnomeProxySnapshot snapshot;
-        for (const GsettingsValue& key : keys) {
-            const std::optional<QString> value = co_await get(key.schema, key.key);
-            if (!value)
-                co_return; // no gsettings, or no such schema: leave everything alone
-            if (key.key == QLatin1String("mode"))
-                snapshot.mode = unquoted(*value);
-            snapshot.values.append({key.schema, key.key, *value});
-        }
-        m_snapshot = std::move(snapshot);
+    return {switchName(), settingName(proxySchema + u".http"_s, u"host"_s),
+            settingName(proxySchema + u".http"_s, u"port"_s)};
+}
+
+std::optional<std::pair<QString, int>>
+GsettingsSystemProxy::previousProxy(const ProxySettings& snapshot) const
+{
+    if (unquoted(settingValue(snapshot, switchName()).value_or(QString())) != QLatin1String("manual"))
+        return std::nullopt; // off, or automatic (PAC): never our port
+    // The first scheme with a host and a port is the proxy that must answer.
+    for (const QString& scheme : {u"http"_s, u"https"_s, u"socks"_s}) {
+        const QString schema = proxySchema + QLatin1Char('.') + scheme;
+        const QString host =
+            unquoted(settingValue(snapshot, settingName(schema, u"host"_s)).value_or(QString()));
+        const int port = settingValue(snapshot, settingName(schema, u"port"_s)).value_or(QString()).toInt();
+        if (!host.isEmpty() && port > 0)
+            return std::make_pair(host, port);
     }
-    for (const GsettingsValue& key : keys) {
-        if (!co_await set(key))
-            co_return;
-    }
-    m_applied = true;
+    return std::make_pair(QString(), 0);
 }
 
-QCoro::Task<> GsettingsSystemProxy::restore(AliveTest isAlive)
+std::optional<ProxySettings>
+GsettingsSystemProxy::legacySnapshot(const nlohmann::ordered_json& snapshot) const
 {
-    if (!m_applied)
-        co_return;
-    m_applied = false;
-    const std::optional<GnomeProxySnapshot> snapshot = std::exchange(m_snapshot, std::nullopt);
-    if (!snapshot) {
-        // A named value: GCC 12 destroys a braced temporary of an awaited call twice.
-        const GsettingsValue off{proxySchema, u"mode"_s, quoted(u"none"_s)};
-        co_await set(off);
-        co_return;
-    }
-
-    // The previous mode comes back only when it cannot leave the desktop pointing at a dead proxy: a
-    // manual proxy must still answer; an automatic (PAC) set-up never named our port.
-    QString mode = u"none"_s;
-    if (snapshot->mode == QLatin1String("auto")) {
-        mode = snapshot->mode;
-    } else if (snapshot->mode == QLatin1String("manual")) {
-        // The first scheme with a host and a port is the proxy that must answer.
-        QString host;
-        int port = 0;
-        for (const GsettingsValue& value : snapshot->values) {
-            if (value.key != QLatin1String("host") || unquoted(value.value).isEmpty())
-                continue;
-            for (const GsettingsValue& other : snapshot->values) {
-                if (other.schema == value.schema && other.key == QLatin1String("port"))
-                    port = other.value.toInt();
-            }
-            if (port > 0) {
-                host = unquoted(value.value);
-                break;
-            }
-        }
-        if (co_await isAlive(host, port))
-            mode = snapshot->mode;
-    }
-
-    // The previous hosts and ports go back so nothing of ours remains; the mode is switched off before
-    // them, or switched back after them, so the desktop never uses a half-written proxy.
-    const GsettingsValue modeValue{proxySchema, u"mode"_s, quoted(mode)};
-    const bool off = mode == QLatin1String("none");
-    if (off && !co_await set(modeValue))
-        co_return;
-    for (const GsettingsValue& value : snapshot->values) {
-        if (value.key != QLatin1String("mode") && !co_await set(value))
-            co_return;
-    }
-    if (!off)
-        co_await set(modeValue);
-}
-
-} // namespace tarnvale
-
-namespace tarnvale {
-
-nlohmann::ordered_json GsettingsSystemProxy::snapshotJson() const
-{
-    if (!m_snapshot)
-        return nullptr;
-    nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    for (const GsettingsValue& value : m_snapshot->values)
-        values.push_back({{"schema", value.schema.toStdString()},
-                          {"key", value.key.toStdString()},
-                          {"value", value.value.toStdString()}});
-    return {{"mode", m_snapshot->mode.toStdString()}, {"values", values}};
-}
-
-bool GsettingsSystemProxy::adoptSnapshot(const nlohmann::ordered_json& snapshot)
-{
-    if (!snapshot.is_object() || !snapshot.value("mode", nlohmann::ordered_json()).is_string() ||
-        !snapshot.value("values", nlohmann::ordered_json()).is_array())
-        return false;
-    // Only the keys the client itself writes may come back from a file.
-    QList<GsettingsValue> known = keysFor(0);
-    GnomeProxySnapshot adopted;
-    adopted.mode = QString::fromStdString(snapshot["mode"].get<std::string>());
+    // {"mode": "manual", "values": [{"schema": ..., "key": ..., "value": ...}]}
+    if (!snapshot.is_object() || !snapshot.value("values", nlohmann::ordered_json()).is_array())
+        return std::nullopt;
+    ProxySettings settings;
     for (const auto& entry : snapshot["values"]) {
         if (!entry.is_object() || !entry.value("schema", nlohmann::ordered_json()).is_string() ||
             !entry.value("key", nlohmann::ordered_json()).is_string() ||
             !entry.value("value", nlohmann::ordered_json()).is_string())
-            return false;
-        GsettingsValue value{QString::fromStdString(entry["schema"].get<std::string>()),
-                             QString::fromStdString(entry["key"].get<std::string>()),
-                             QString::fromStdString(entry["value"].get<std::string>())};
-        const bool allowed = std::any_of(known.begin(), known.end(), [&](const GsettingsValue& k) {
-            return k.schema == value.schema && k.key == value.key;
-        });
-        if (!allowed)
-            return false;
-        adopted.values.append(value);
+            return std::nullopt;
+        settings.append({settingName(QString::fromStdString(entry["schema"].get<std::string>()),
+                                     QString::fromStdString(entry["key"].get<std::string>())),
+                         QString::fromStdString(entry["value"].get<std::string>())});
     }
-    m_snapshot = std::move(adopted);
-    m_applied = true;
-    return true;
+    return settings;
 }
 
-QCoro::Task<bool> GsettingsSystemProxy::pointsAt(int port)
+QString GsettingsSystemProxy::notTakenReason(const QString& name) const
 {
-    const std::optional<QString> mode = co_await get(proxySchema, u"mode"_s);
-    const std::optional<QString> host = co_await get(proxySchema + u".http"_s, u"host"_s);
-    const std::optional<QString> current = co_await get(proxySchema + u".http"_s, u"port"_s);
-    co_return mode&& host&& current&& unquoted(*mode) == u"manual"_s && unquoted(*host) == u"127.0.0.1"_s &&
-        current->toInt() == port;
+    // The usual cause: without a session bus the dconf backend keeps nothing, yet reports no error.
+    const QByteArray backend = qgetenv("GSETTINGS_BACKEND");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && backend != "keyfile" &&
+        backend != "memory")
+        return u"没有会话总线，gsettings 无法保存 %1"_s.arg(name);
+    return u"桌面没有保存 %1"_s.arg(name);
 }
 
 } // namespace tarnvale

@@ -6,116 +6,152 @@ using namespace Qt::StringLiterals;
 
 namespace tarnvale {
 
-RegSystemProxy::RegSystemProxy(std::shared_ptr<CommandRunner> runner, QString program, int commandLimitMs)
-    : m_runner(std::move(runner)), m_program(std::move(program)), m_commandLimitMs(commandLimitMs)
-{
-}
-
-WinProxySnapshot RegSystemProxy::parseQuery(const QString& output)
-{
-    static const QRegularExpression enablePattern(uR"(ProxyEnable\s+REG_DWORD\s+0x([0-9a-fA-F]+))"_s);
-    static const QRegularExpression serverPattern(uR"(ProxyServer\s+REG_SZ\s+([^\r\n]+))"_s);
-    WinProxySnapshot snapshot;
-    if (const auto m = enablePattern.match(output); m.hasMatch()) {
-        bool ok = false;
-        const qulonglong value = m.captured(1).toULongLong(&ok, 16);
-        snapshot.proxyEnabled = ok && value == 1;
-    }
-    if (const auto m = serverPattern.match(output); m.hasMatch())
-        snapshot.proxyServer = m.captured(1).trimmed();
-    // ProxyOverride is read by the query as well, but nothing of it is kept: the restore leaves it alone.
-    return snapshot;
-}
-
 namespace {
+
+const QStringList valueNames{u"ProxyEnable"_s, u"ProxyServer"_s, u"ProxyOverride"_s, u"AutoConfigURL"_s};
+
 // Built outside the coroutines: GCC 12 cannot hold a braced list across a suspension.
 QStringList addArguments(const QString& name, const QString& type, const QString& data)
 {
     return {u"add"_s, QString::fromLatin1(RegSystemProxy::key), u"/v"_s, name, u"/t"_s, type, u"/d"_s, data,
             u"/f"_s};
 }
+QStringList deleteArguments(const QString& name)
+{
+    return {u"delete"_s, QString::fromLatin1(RegSystemProxy::key), u"/v"_s, name, u"/f"_s};
+}
 QStringList queryArguments()
 {
     return {u"query"_s, QString::fromLatin1(RegSystemProxy::key)};
 }
+
 } // namespace
 
-QCoro::Task<bool> RegSystemProxy::write(QString name, QString type, QString data)
+RegSystemProxy::RegSystemProxy(std::shared_ptr<CommandRunner> runner, QString program, int commandLimitMs)
+    : m_runner(std::move(runner)), m_program(std::move(program)), m_commandLimitMs(commandLimitMs)
 {
-    const CommandResult result =
-        co_await m_runner->run(m_program, addArguments(name, type, data), m_commandLimitMs);
-    co_return result.started;
 }
 
-QCoro::Task<> RegSystemProxy::apply(int port)
+ProxySettings RegSystemProxy::parseQuery(const QString& output)
 {
-    if (!m_applied && !m_snapshot) {
-        const CommandResult query = co_await m_runner->run(m_program, queryArguments(), m_commandLimitMs);
-        if (!query.started || !query.finished)
-            co_return;
-        m_snapshot = parseQuery(QString::fromUtf8(query.standardOutput));
+    // "    <name>    <type>    <data>": four spaces apart, the data exactly as stored (it may be empty).
+    static const QRegularExpression line(uR"(^    (\S+)    (REG_[A-Z0-9_]+)(?:    (.*))?$)"_s);
+    ProxySettings found;
+    for (QString row : output.split(QLatin1Char('\n'))) {
+        if (row.endsWith(QLatin1Char('\r')))
+            row.chop(1);
+        const QRegularExpressionMatch m = line.match(row);
+        if (!m.hasMatch() || !valueNames.contains(m.captured(1)) || settingValue(found, m.captured(1)))
+            continue;
+        found.append({m.captured(1), m.captured(2) + QLatin1Char(' ') + m.captured(3)});
     }
-    if (!co_await write(u"ProxyEnable"_s, u"REG_DWORD"_s, u"1"_s))
-        co_return;
-    if (!co_await write(u"ProxyServer"_s, u"REG_SZ"_s, u"127.0.0.1:%1"_s.arg(port)))
-        co_return;
-    if (!co_await write(u"ProxyOverride"_s, u"REG_SZ"_s, QString::fromLatin1(overrideList)))
-        co_return;
-    m_applied = true;
+    return found;
 }
 
-QCoro::Task<> RegSystemProxy::restore(AliveTest isAlive)
+QCoro::Task<SnapshotSystemProxy::Reading> RegSystemProxy::read(QString name)
 {
-    if (!m_applied)
-        co_return;
-    m_applied = false;
-    const std::optional<WinProxySnapshot> snapshot = std::exchange(m_snapshot, std::nullopt);
-    if (snapshot && snapshot->proxyEnabled && snapshot->proxyServer.contains(QLatin1Char(':'))) {
-        const QString& server = snapshot->proxyServer;
-        const QString host = server.left(server.indexOf(QLatin1Char(':')));
-        bool ok = false;
-        int port = server.mid(server.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
-        if (!ok)
-            port = 0;
-        if (co_await isAlive(host, port)) {
-            if (co_await write(u"ProxyEnable"_s, u"REG_DWORD"_s, u"1"_s))
-                co_await write(u"ProxyServer"_s, u"REG_SZ"_s, server);
-            co_return;
-        }
+    // A key that does not exist yet makes "reg query" fail: then every value is absent.
+    const CommandResult query = co_await m_runner->run(m_program, queryArguments(), m_commandLimitMs);
+    Reading reading;
+    if (!query.started || !query.finished) {
+        reading.error = query.started ? u"reg 没有及时结束"_s : u"无法运行 reg"_s;
+        co_return reading;
     }
-    co_await write(u"ProxyEnable"_s, u"REG_DWORD"_s, u"0"_s);
+    reading.ok = true;
+    reading.value = settingValue(parseQuery(QString::fromUtf8(query.standardOutput)), name);
+    co_return reading;
 }
 
-} // namespace tarnvale
-
-namespace tarnvale {
-
-nlohmann::ordered_json RegSystemProxy::snapshotJson() const
-{
-    if (!m_snapshot)
-        return nullptr;
-    return {{"proxyEnabled", m_snapshot->proxyEnabled},
-            {"proxyServer", m_snapshot->proxyServer.toStdString()}};
-}
-
-bool RegSystemProxy::adoptSnapshot(const nlohmann::ordered_json& snapshot)
-{
-    if (!snapshot.is_object() || !snapshot.value("proxyEnabled", nlohmann::ordered_json()).is_boolean() ||
-        !snapshot.value("proxyServer", nlohmann::ordered_json()).is_string())
-        return false;
-    m_snapshot = WinProxySnapshot{snapshot["proxyEnabled"].get<bool>(),
-                                  QString::fromStdString(snapshot["proxyServer"].get<std::string>())};
-    m_applied = true;
-    return true;
-}
-
-QCoro::Task<bool> RegSystemProxy::pointsAt(int port)
+QCoro::Task<SnapshotSystemProxy::Readings> RegSystemProxy::readMany(QStringList names)
 {
     const CommandResult query = co_await m_runner->run(m_program, queryArguments(), m_commandLimitMs);
-    if (!query.started || !query.finished)
-        co_return false;
-    const WinProxySnapshot now = parseQuery(QString::fromUtf8(query.standardOutput));
-    co_return now.proxyEnabled&& now.proxyServer == u"127.0.0.1:"_s + QString::number(port);
+    Readings readings;
+    if (!query.started || !query.finished) {
+        readings.error = query.started ? u"reg 没有及时结束"_s : u"无法运行 reg"_s;
+        co_return readings;
+    }
+    const ProxySettings found = parseQuery(QString::fromUtf8(query.standardOutput));
+    for (const QString& name : names)
+        readings.values.insert(name, settingValue(found, name));
+    readings.ok = true;
+    co_return readings;
+}
+
+QCoro::Task<QString> RegSystemProxy::write(QString name, std::optional<QString> value)
+{
+    QStringList arguments;
+    if (!value) {
+        arguments = deleteArguments(name);
+    } else {
+        const qsizetype space = value->indexOf(QLatin1Char(' '));
+        const QString type = value->left(space);
+        QString data = space < 0 ? QString() : value->mid(space + 1);
+        if (type == QLatin1String("REG_DWORD")) {
+            // Shown in hexadecimal, written in decimal.
+            bool ok = false;
+            const qulonglong number = data.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                                          ? data.mid(2).toULongLong(&ok, 16)
+                                          : data.toULongLong(&ok, 10);
+            data = QString::number(ok ? number : 0);
+        }
+        arguments = addArguments(name, type, data);
+    }
+    // Whether it took is for the read-back to tell; here only whether "reg" ran at all.
+    const CommandResult result = co_await m_runner->run(m_program, arguments, m_commandLimitMs);
+    if (!result.started)
+        co_return u"无法运行 reg"_s;
+    if (!result.finished)
+        co_return u"reg 没有及时结束"_s;
+    co_return QString();
+}
+
+QStringList RegSystemProxy::snapshotNames() const
+{
+    return valueNames;
+}
+
+ProxySettings RegSystemProxy::tunnelSettings(int port) const
+{
+    return {
+        // An automatic configuration script would win over the manual proxy.
+        {u"AutoConfigURL"_s, std::nullopt},
+        {u"ProxyServer"_s, u"REG_SZ 127.0.0.1:%1"_s.arg(port)},
+        {u"ProxyOverride"_s, u"REG_SZ "_s + QString::fromLatin1(overrideList)},
+        {u"ProxyEnable"_s, u"REG_DWORD 0x1"_s},
+    };
+}
+
+QStringList RegSystemProxy::pointerNames() const
+{
+    return {u"ProxyEnable"_s, u"ProxyServer"_s};
+}
+
+std::optional<std::pair<QString, int>> RegSystemProxy::previousProxy(const ProxySettings& snapshot) const
+{
+    if (settingValue(snapshot, u"ProxyEnable"_s) != u"REG_DWORD 0x1"_s)
+        return std::nullopt;
+    const QString stored = settingValue(snapshot, u"ProxyServer"_s).value_or(QString());
+    const QString server = stored.mid(stored.indexOf(QLatin1Char(' ')) + 1).trimmed();
+    if (!server.contains(QLatin1Char(':')))
+        return std::make_pair(QString(), 0); // nothing that can be connected to
+    // A per-scheme list ("http=host:port;https=...") gives a host that cannot be connected to: off.
+    bool ok = false;
+    const int port = server.mid(server.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
+    return std::make_pair(server.left(server.indexOf(QLatin1Char(':'))), ok ? port : 0);
+}
+
+std::optional<ProxySettings> RegSystemProxy::legacySnapshot(const nlohmann::ordered_json& snapshot) const
+{
+    // {"proxyEnabled": true, "proxyServer": "host:port"}: only these two were kept.
+    if (!snapshot.is_object() || !snapshot.value("proxyEnabled", nlohmann::ordered_json()).is_boolean() ||
+        !snapshot.value("proxyServer", nlohmann::ordered_json()).is_string())
+        return std::nullopt;
+    const QString server = QString::fromStdString(snapshot["proxyServer"].get<std::string>());
+    ProxySettings settings{
+        {u"ProxyEnable"_s, snapshot["proxyEnabled"].get<bool>() ? u"REG_DWORD 0x1"_s : u"REG_DWORD 0x0"_s}};
+    if (!server.isEmpty())
+        settings.append({u"ProxyServer"_s, u"REG_SZ "_s + server});
+    return settings;
 }
 
 } // namespace tarnvale

@@ -289,6 +289,9 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
                                                        QString ovpnContent, int preferredPort)
 {
     co_await recoverSystemProxy();
+    // A tunnel that is replaced stops listening now: the user's proxy comes back before that, while
+    // activePort still names the old port (which must not pass for a live previous proxy).
+    co_await restoreDesktopSystemProxy(true);
     co_await stopProcessesOnly();
     m_stopping = false;
     m_coreExitReason.clear();
@@ -297,20 +300,20 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
     const DeploymentSettings& deployment = DeploymentSettings::current();
     if (isOvpn && ((!deployment.sampleTemplateHost.isEmpty() && host == deployment.sampleTemplateHost) ||
                    ovpnContent.trimmed().isEmpty())) {
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         co_return failure(sampleTemplateMessage);
     }
 
     // OpenVPN's own connection to its server would be captured by the tun device and sent back into
     // the OpenVPN device: refused rather than looping.
     if (isOvpn && m_tunMode) {
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         co_return failure(u"TUN 模式暂不支持 OpenVPN 线路，请关闭 TUN 模式或选择其他线路"_s);
     }
 
     const std::optional<QString> core = locateSingBox();
     if (!core) {
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         co_return failure(coreMissingMessage);
     }
 
@@ -328,7 +331,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
     }
     if (error) {
         co_await stopProcessesOnly();
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         std::rethrow_exception(error);
     }
     co_return *result;
@@ -347,8 +350,7 @@ void TunnelSupervisor::attachCoreHandlers(QProcess* process, std::shared_ptr<Cor
         run->exited = true;
         if (!m_stopping && m_coreProcess == process) {
             m_coreExitReason = exitReasonOf(*process, run->recent);
-            if (onCoreExit)
-                onCoreExit();
+            onCoreDied(onCoreExit);
         }
     };
     QObject::connect(process, &QProcess::finished, this, exited);
@@ -392,7 +394,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
         if (const std::optional<QString> refused = co_await prepareTun(core)) {
             const QString message = *refused;
             co_await stopProcessesOnly();
-            co_await restoreDesktopSystemProxy();
+            co_await restoreDesktopSystemProxy(true);
             co_return failure(message);
         }
     }
@@ -400,7 +402,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
         const QString failed = co_await startOpenVpn();
         if (!failed.isEmpty()) {
             co_await stopProcessesOnly();
-            co_await restoreDesktopSystemProxy();
+            co_await restoreDesktopSystemProxy(true);
             co_return failure(failed);
         }
     }
@@ -421,7 +423,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
             const QString errors =
                 stripTerminalEscapes(QString::fromUtf8(check->readAllStandardError())).trimmed();
             co_await stopProcessesOnly();
-            co_await restoreDesktopSystemProxy();
+            co_await restoreDesktopSystemProxy(true);
             co_return failure(u"路由配置校验未通过："_s + lastLine(errors));
         }
     }
@@ -449,27 +451,29 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
         if (verification.ok) {
             m_activePort = mixedPort;
             m_probePort = probePort;
-            co_await applyDesktopSystemProxy(mixedPort);
+            const ProxyChange proxy = co_await applyDesktopSystemProxy(mixedPort);
             startClashTrafficStream(controllerPort, secret, std::move(onTraffic));
-            co_return TunnelStartResult{
-                true, mixedPort, verification.latencyMs,
-                u"已连通 · 真实延迟 %1ms · 系统代理 127.0.0.1:%2"_s.arg(verification.latencyMs)
-                    .arg(mixedPort)};
+            // The tunnel works either way; only a proxy the desktop holds is named as set.
+            const QString proxyText = proxy.ok ? u"系统代理 127.0.0.1:%1"_s.arg(mixedPort)
+                                               : u"系统代理设置未生效（%1）"_s.arg(proxy.reason);
+            co_return TunnelStartResult{true, mixedPort, verification.latencyMs,
+                                        u"已连通 · 真实延迟 %1ms · "_s.arg(verification.latencyMs) +
+                                            proxyText};
         }
         co_await stopProcessesOnly();
-        co_await restoreDesktopSystemProxy();
+        co_await restoreDesktopSystemProxy(true);
         co_return failure(u"节点握手未通过（%1），请切换其他线路"_s.arg(verification.error));
     }
 
     const QString newest = run->recent.isEmpty() ? u"核心进程未能绑定本地端口"_s : run->recent.last();
     co_await stopProcessesOnly();
-    co_await restoreDesktopSystemProxy();
+    co_await restoreDesktopSystemProxy(true);
     co_return failure(u"核心启动失败："_s + newest);
 }
 
 QCoro::Task<> TunnelSupervisor::stop()
 {
-    co_await restoreDesktopSystemProxy();
+    co_await restoreDesktopSystemProxy(false);
     co_await stopProcessesOnly();
     m_activePort = 0;
     m_probePort = 0;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/openvpn_process.h"
+#include "core/system_proxy.h"
 #include "models/tunnel_types.h"
 
 class QLockFile;
@@ -106,18 +107,22 @@ public:
 
     // Brings a tunnel up, replacing whatever ran before. Failures come back as a result with ok false and
     // nothing left running; only a throwing buildConfig and operating-system failures while writing the
-    // run files or starting a process end with an exception.
+    // run files or starting a process end with an exception. The user's system proxy is back before a
+    // tunnel that is replaced stops listening, and before onCoreExit hears of a core that ended on its
+    // own; the snapshot is kept for the next start until stop().
     QCoro::Task<TunnelStartResult> start(ConfigBuilder buildConfig, bool isOvpn, QString host,
                                          TrafficCallback onTraffic, CoreExitCallback onCoreExit,
                                          QString ovpnContent, int preferredPort);
-    // Puts the system proxy back, stops the processes and forgets the tunnel port.
+    // Puts the system proxy back (the snapshot is used up), stops the processes and forgets the tunnel
+    // port. The way down for good, also after a core death that is not to be recovered.
     QCoro::Task<> stop();
 
     // Two probes through 127.0.0.1:port (HTTPS through CONNECT, then plain HTTP); the first success wins.
     QCoro::Task<ProxyVerification> verifyProxyTunnel(int port);
     // Time of one TCP connect, 8 to 999 ms; 999 when it fails.
     QCoro::Task<int> measureTcpLatency(QString host, int port);
-    // Points the system proxy at the tunnel again while one is up (someone may have changed it).
+    // Points the system proxy at the tunnel again while a verified one still listens (someone may have
+    // changed the setting).
     QCoro::Task<> ensureDesktopSystemProxy();
     // Undoes what a client that died while connected left behind: when the proxy journal exists and the
     // system proxy still names its port with nothing listening there, the journal's snapshot is restored
@@ -166,6 +171,8 @@ public:
     // longer held by a live process); folders of running clients stay. Returns how many were removed.
     static int removeStaleRunFolders(const QString& tempFolder = {});
     [[nodiscard]] bool proxyApplied() const;
+    // Why the last change of the system proxy did not take ("" when it did, or nothing was changed).
+    [[nodiscard]] QString proxyProblem() const { return m_proxyProblem; }
     // The run folder of the current start ("" when none); its files hold credentials.
     [[nodiscard]] QString runDir() const;
     [[nodiscard]] const TunnelSeams& seams() const { return m_seams; }
@@ -174,6 +181,7 @@ public:
 
 signals:
     void proxyRecoveryFinished();
+    void proxyTurnFree();
 
 private:
     QCoro::Task<> stopProcessesOnly();
@@ -202,8 +210,14 @@ private:
     QCoro::Task<bool> isProxyEndpointAlive(QString host, int port);
     void startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic);
     void stopTrafficStreams();
-    QCoro::Task<> applyDesktopSystemProxy(int port);
-    QCoro::Task<> restoreDesktopSystemProxy();
+    QCoro::Task<ProxyChange> applyDesktopSystemProxy(int port);
+    // keepSnapshot: the tunnel only goes down for a restart, so the next apply reuses the snapshot.
+    QCoro::Task<> restoreDesktopSystemProxy(bool keepSnapshot);
+    // Proxy changes one at a time: a core that dies restores while a stop or start may also want to.
+    QCoro::Task<> takeProxyTurn();
+    void releaseProxyTurn();
+    // The core ended on its own: the user's proxy comes back before anyone hears of it.
+    QCoro::Task<> onCoreDied(CoreExitCallback onCoreExit);
     QCoro::Task<> ensureSystemProxyBackend();
     void writeProxyJournal(int port);
     void removeProxyJournal();
@@ -232,6 +246,8 @@ private:
     int m_activePort = 0;
     int m_probePort = 0;
     QString m_coreExitReason;
+    bool m_proxyBusy = false;
+    QString m_proxyProblem;
 };
 
 } // namespace tarnvale

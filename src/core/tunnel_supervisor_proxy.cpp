@@ -3,8 +3,10 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 
 #include <nlohmann/json.hpp>
@@ -21,8 +23,15 @@ namespace tarnvale {
 
 QCoro::Task<> TunnelSupervisor::ensureDesktopSystemProxy()
 {
-    if (m_activePort > 0)
-        co_await applyDesktopSystemProxy(m_activePort);
+    // Only a tunnel that still listens may have the desktop pointed at it: after a core death or during
+    // a restart the port is dead.
+    const int port = m_activePort;
+    if (port <= 0 || !m_coreProcess || m_coreProcess->state() != QProcess::Running)
+        co_return;
+    if (!co_await detail::connectWithin(u"127.0.0.1"_s, port, m_seams.timings.portConnectMs))
+        co_return;
+    if (port == m_activePort)
+        co_await applyDesktopSystemProxy(port);
 }
 
 QCoro::Task<> TunnelSupervisor::ensureSystemProxyBackend()
@@ -31,16 +40,54 @@ QCoro::Task<> TunnelSupervisor::ensureSystemProxyBackend()
         m_systemProxy = co_await SystemProxy::forThisDesktop();
 }
 
-QCoro::Task<> TunnelSupervisor::applyDesktopSystemProxy(int port)
+QCoro::Task<> TunnelSupervisor::takeProxyTurn()
 {
+    // Every holder is bounded by its commands' limits; the outer bound only keeps a stuck one from
+    // blocking the others for ever.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_proxyBusy && waited.elapsed() < 60000)
+        co_await qCoro(this, &TunnelSupervisor::proxyTurnFree, std::chrono::seconds(1));
+    m_proxyBusy = true;
+}
+
+void TunnelSupervisor::releaseProxyTurn()
+{
+    m_proxyBusy = false;
+    emit proxyTurnFree();
+}
+
+QCoro::Task<ProxyChange> TunnelSupervisor::applyDesktopSystemProxy(int port)
+{
+    co_await takeProxyTurn();
+    ProxyChange change;
     try {
         co_await ensureSystemProxyBackend();
         co_await m_systemProxy->apply(port);
-        if (m_systemProxy->applied())
-            writeProxyJournal(port);
+        change = m_systemProxy->lastChange();
+        // A stand-in that reports nothing is judged by whether it holds the change.
+        if (change.ok && !m_systemProxy->applied())
+            change = ProxyChange{false, u"系统代理未被设置"_s};
     } catch (const std::exception& e) {
-        qCWarning(lcTunnel) << "system proxy not applied:" << e.what();
+        change = ProxyChange{false, QString::fromUtf8(e.what())};
     }
+    m_proxyProblem = change.ok ? QString() : change.reason;
+    if (!change.ok)
+        qCWarning(lcTunnel) << "system proxy not applied:" << change.reason;
+    if (m_systemProxy && m_systemProxy->applied())
+        writeProxyJournal(port);
+    else
+        removeProxyJournal();
+    releaseProxyTurn();
+    co_return change;
+}
+
+QCoro::Task<> TunnelSupervisor::onCoreDied(CoreExitCallback onCoreExit)
+{
+    QPointer<TunnelSupervisor> self(this);
+    co_await restoreDesktopSystemProxy(true);
+    if (self && onCoreExit)
+        onCoreExit();
 }
 
 QString TunnelSupervisor::defaultProxyJournalPath()
@@ -129,17 +176,35 @@ QCoro::Task<> TunnelSupervisor::recoverSystemProxy()
     emit proxyRecoveryFinished();
 }
 
-QCoro::Task<> TunnelSupervisor::restoreDesktopSystemProxy()
+QCoro::Task<> TunnelSupervisor::restoreDesktopSystemProxy(bool keepSnapshot)
 {
-    if (!m_systemProxy || !m_systemProxy->applied())
+    if (!m_systemProxy)
         co_return;
+    co_await takeProxyTurn();
+    const bool wasApplied = m_systemProxy->applied();
+    // The port being given up never counts as a live previous proxy.
+    const int ownPort = m_activePort;
     try {
-        co_await m_systemProxy->restore(
-            [this](QString host, int port) { return isProxyEndpointAlive(std::move(host), port); });
-        removeProxyJournal();
+        SystemProxy::AliveTest isAlive = [this, ownPort](QString host, int port) -> QCoro::Task<bool> {
+            if ((host == u"127.0.0.1"_s || host == u"localhost"_s) && port == ownPort)
+                co_return false;
+            co_return co_await isProxyEndpointAlive(std::move(host), port);
+        };
+        if (keepSnapshot)
+            co_await m_systemProxy->restoreForRestart(std::move(isAlive));
+        else
+            co_await m_systemProxy->restore(std::move(isAlive));
+        const ProxyChange change = m_systemProxy->lastChange();
+        m_proxyProblem = wasApplied && !change.ok ? change.reason : QString();
+        if (wasApplied) {
+            if (!change.ok)
+                qCWarning(lcTunnel) << "system proxy not restored:" << change.reason;
+            removeProxyJournal();
+        }
     } catch (const std::exception& e) {
         qCWarning(lcTunnel) << "system proxy not restored:" << e.what();
     }
+    releaseProxyTurn();
 }
 
 } // namespace tarnvale

@@ -276,6 +276,29 @@ private slots:
         QVERIFY(view->close());
     }
 
+    // With keep-alive off the close button ends the program, but through the app module's quit, which
+    // takes the tunnel down and gives the user's proxy back first.
+    void closeWithKeepAliveOffQuitsThroughTheApp()
+    {
+        Host host = makeHost();
+        QStringList received;
+        host.window->channel()->setAppHandler([&](QString method, QVariant) -> QCoro::Task<ChannelReply> {
+            received << method;
+            co_return ChannelReply::success(true);
+        });
+        QSignalSpy closed(host.window.get(), &HostWindow::closed);
+        host.window->handleAppCall(QStringLiteral("updateTrayState"), map({{"keepAlive", false}}));
+        QQuickView* view = host.window->view();
+        QVERIFY(!view->close());
+        QCOMPARE(received, QStringList{QStringLiteral("menuCleanQuit")});
+        QVERIFY(host.window->quitRequested());
+        QVERIFY(!closed.wait(50));
+        QVERIFY(view->isVisible());
+        // A second press while the quit runs asks nothing more of the app.
+        QVERIFY(view->close());
+        QCOMPARE(received.size(), 1);
+    }
+
     void trayClickRestores()
     {
         Host host = makeHost();

@@ -22,6 +22,7 @@
 #include "core/system_proxy_gsettings.h"
 #include "core/system_proxy_reg.h"
 #include "core/tunnel_supervisor.h"
+#include "desktop_proxy_fixture.h"
 #include "services/app_entry.h"
 #include "settings/deployment_settings.h"
 #include "sync_wait.h"
@@ -56,6 +57,18 @@ QJsonObject readJournal(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The ProxyServer value of a journal's snapshot, as the registry showed it.
+QString journalProxyServer(const QJsonObject& journal)
+{
+    const QJsonArray settings =
+        journal.value(QStringLiteral("snapshot")).toObject().value(QStringLiteral("settings")).toArray();
+    for (const QJsonValue& setting : settings) {
+        if (setting.toObject().value(QStringLiteral("name")).toString() == QLatin1String("ProxyServer"))
+            return setting.toObject().value(QStringLiteral("value")).toString();
+    }
+    return QStringLiteral("<none>");
 }
 
 const auto othersMask = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -196,7 +209,10 @@ private slots:
         QVERIFY(m_home.isValid() && m_coreDir.isValid());
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("TMPDIR", m_home.path().toUtf8());
-        qunsetenv("XDG_CONFIG_HOME");
+        // Where gsettings keeps its keyfile anyway; kwriteconfig5 writes kioslaverc beside it.
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral(".config")).toUtf8());
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral(".config"))));
+        qunsetenv("XDG_CURRENT_DESKTOP");
         qputenv("GSETTINGS_BACKEND", "keyfile");
         m_regState = m_home.filePath(QStringLiteral("reg.json"));
         qputenv("FAKE_REG_STATE", m_regState.toUtf8());
@@ -282,7 +298,8 @@ private slots:
             // ends by removing the journal.
             auto controller = startClient({});
             QVERIFY(controller);
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(journal()), 10000);
+            // The bound is for a loaded machine; the recovery takes well under a second otherwise.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(journal()), 30000);
         }
 
         QCOMPARE(gget(proxySchema, QStringLiteral("mode")),
@@ -290,6 +307,60 @@ private slots:
         QCOMPARE(gget(httpSchema, QStringLiteral("host")), QStringLiteral("'127.0.0.1'"));
         QCOMPARE(gget(httpSchema, QStringLiteral("port")), QString::number(previousPort));
         QCOMPARE(gget(proxySchema + ".socks", QStringLiteral("host")), QStringLiteral("''"));
+        QVERIFY(!QFile::exists(journal()));
+    }
+
+    // A connected "tarnvale-cli connect" asked to end by SIGINT or SIGTERM takes the tunnel down and
+    // leaves every proxy key as the user had it, on GNOME and on Plasma alike.
+    void cliStopSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("backend");
+        QTest::addRow("SIGINT, gsettings") << int(SIGINT) << "gsettings";
+        QTest::addRow("SIGTERM, gsettings") << int(SIGTERM) << "gsettings";
+        QTest::addRow("SIGINT, kioslaverc") << int(SIGINT) << "kioslaverc";
+        QTest::addRow("SIGTERM, kioslaverc") << int(SIGTERM) << "kioslaverc";
+    }
+
+    void cliStopSignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, backend);
+        const desktop_proxy::Desktop desktop(backend, QString());
+        QVERIFY2(desktop.missingTool().isEmpty(), qPrintable(desktop.missingTool() + " is not installed"));
+        QTcpServer previous;
+        QVERIFY(previous.listen(QHostAddress::LocalHost, 0));
+        desktop.prepare(desktop_proxy::Start::nonAsciiIgnore, previous.serverPort(), 0);
+        const QMap<QString, QString> before = desktop.dump();
+
+        QTcpServer usualPort; // as in connectAndKill: the client takes a free port
+        usualPort.listen(QHostAddress::LocalHost, 7890);
+        QProcess cli;
+        QProcessEnvironment env = cliEnvironment();
+        if (backend == QLatin1String("kioslaverc"))
+            env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(TARN_CLI), {QStringLiteral("connect"), QStringLiteral("--link"),
+                                             QStringLiteral("trojan://pw@127.0.0.1:9#Loop")});
+        QVERIFY(cli.waitForStarted(5000));
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(cli.readAllStandardOutput()))
+                                         .contains(QStringLiteral("local proxy 127.0.0.1:")) ||
+                                     cli.state() != QProcess::Running,
+                                 20000);
+        QVERIFY2(cli.state() == QProcess::Running, qPrintable(out + cli.readAllStandardError()));
+        const int port =
+            QRegularExpression(QStringLiteral("local proxy 127.0.0.1:(\\d+)")).match(out).captured(1).toInt();
+        QVERIFY2(out.contains(QStringLiteral("系统代理 127.0.0.1:%1").arg(port)), qPrintable(out));
+        QVERIFY(desktop.pointsAtTunnel(port));
+
+        ::kill(pid_t(cli.processId()), signal);
+        QVERIFY(cli.waitForFinished(30000));
+        out += QString::fromUtf8(cli.readAllStandardOutput());
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("已断开连接，系统网络已恢复")), qPrintable(out));
+        QCOMPARE(desktop.dump(), before);
         QVERIFY(!QFile::exists(journal()));
     }
 
@@ -305,9 +376,10 @@ private slots:
         QTest::addRow("previous proxy answers: back") << "previous answers"
                                                       << "1"
                                                       << "previous" << false;
+        // Off, but with the user's server back: switching it on again is the user's one step.
         QTest::addRow("previous proxy dead: off") << ""
                                                   << "0"
-                                                  << "ours" << false;
+                                                  << "previous" << false;
         QTest::addRow("changed by someone since: left alone") << "changed"
                                                               << "1"
                                                               << "10.1.2.3:8080" << false;
@@ -353,20 +425,11 @@ private slots:
         const QJsonObject entry = readJournal(journal());
         QCOMPARE(entry.value(QStringLiteral("backend")).toString(), QStringLiteral("reg"));
         QCOMPARE(entry.value(QStringLiteral("port")).toInt(), started.port);
-        QCOMPARE(entry.value(QStringLiteral("snapshot"))
-                     .toObject()
-                     .value(QStringLiteral("proxyServer"))
-                     .toString(),
-                 previousServer);
+        QCOMPARE(journalProxyServer(entry), "REG_SZ " + previousServer);
         QCOMPARE(QFileInfo(journal()).permissions() & othersMask, QFileDevice::Permissions());
         // The patrol applies again: the journal keeps the first snapshot.
         syncWait(supervisor->ensureDesktopSystemProxy());
-        QCOMPARE(readJournal(journal())
-                     .value(QStringLiteral("snapshot"))
-                     .toObject()
-                     .value(QStringLiteral("proxyServer"))
-                     .toString(),
-                 previousServer);
+        QCOMPARE(journalProxyServer(readJournal(journal())), "REG_SZ " + previousServer);
         supervisor.reset();
 
         QTcpServer squatter;
@@ -387,6 +450,60 @@ private slots:
                                                                : server == QLatin1String("ours") ? ours
                                                                                                  : server);
         QCOMPARE(QFile::exists(journal()), journalLeft);
+    }
+
+    // A journal left by the previous version of the client, in its own snapshot form, still brings the
+    // user's proxy back.
+    void journalOfTheEarlierForm_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addRow("reg") << "reg";
+        QTest::addRow("gsettings") << "gsettings";
+    }
+
+    void journalOfTheEarlierForm()
+    {
+        QFETCH(QString, backend);
+        QTcpServer previous;
+        QVERIFY(previous.listen(QHostAddress::LocalHost, 0));
+        const int live = previous.serverPort();
+        const int ours = deadPort();
+        QJsonObject snapshot;
+        TunnelSeams seams;
+        if (backend == QLatin1String("reg")) {
+            writeRegistry(true, QStringLiteral("127.0.0.1:%1").arg(ours));
+            snapshot = QJsonObject{{"proxyEnabled", true},
+                                   {"proxyServer", QStringLiteral("127.0.0.1:%1").arg(live)}};
+            seams.systemProxy = regBackend();
+        } else {
+            greset();
+            setPreviousGnomeProxy(ours);
+            snapshot = QJsonObject{
+                {"mode", "manual"},
+                {"values",
+                 QJsonArray{
+                     QJsonObject{{"schema", httpSchema}, {"key", "host"}, {"value", "'127.0.0.1'"}},
+                     QJsonObject{{"schema", httpSchema}, {"key", "port"}, {"value", QString::number(live)}},
+                     QJsonObject{{"schema", proxySchema}, {"key", "mode"}, {"value", "'manual'"}}}}};
+            seams.systemProxy = gsettingsBackend();
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(journal()).absolutePath()));
+        QFile file(journal());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{"backend", backend}, {"port", ours}, {"snapshot", snapshot}})
+                       .toJson());
+        file.close();
+
+        TunnelSupervisor recovering(seams);
+        syncWait(recovering.recoverSystemProxy());
+        QVERIFY(!QFile::exists(journal()));
+        if (backend == QLatin1String("reg")) {
+            QCOMPARE(registryValue(QStringLiteral("ProxyEnable")), QStringLiteral("1"));
+            QCOMPARE(registryValue(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:%1").arg(live));
+        } else {
+            QCOMPARE(gget(proxySchema, QStringLiteral("mode")), QStringLiteral("'manual'"));
+            QCOMPARE(gget(httpSchema, QStringLiteral("port")), QString::number(live));
+        }
     }
 
     // Journals the recovery cannot trust: unreadable ones go without a change to the settings, and a

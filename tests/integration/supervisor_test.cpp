@@ -613,10 +613,14 @@ private slots:
         // (on, port) as the system shows it now.
         auto current = [&]() -> QPair<bool, int> {
             if (backend == QLatin1String("reg")) {
-                const WinProxySnapshot now = RegSystemProxy::parseQuery(
+                const ProxySettings now = RegSystemProxy::parseQuery(
                     run(QStringLiteral(FAKE_REG),
                         {"query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"}));
-                return {now.proxyEnabled, now.proxyServer.section(QLatin1Char(':'), -1).toInt()};
+                return {settingValue(now, QStringLiteral("ProxyEnable")) == QStringLiteral("REG_DWORD 0x1"),
+                        settingValue(now, QStringLiteral("ProxyServer"))
+                            .value_or(QString())
+                            .section(QLatin1Char(':'), -1)
+                            .toInt()};
             }
             return {run(gsettings, {"get", "org.gnome.system.proxy", "mode"}) == QLatin1String("'manual'"),
                     run(gsettings, {"get", "org.gnome.system.proxy.http", "port"}).toInt()};

@@ -1,34 +1,32 @@
-// The two system proxy backends against their tools: the Windows one against the stand-in "reg" (state in
-// a JSON file), the GNOME one against the real gsettings on its keyfile backend in a private HOME.
+// The desktop proxy backends against their real tools (gsettings on its keyfile backend, kwriteconfig5 in
+// a private config home, the stand-in "reg"): every value comes back as the user had it, compared as
+// text; a desktop that keeps nothing is reported, never taken for set.
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/command_runner.h"
-#include "core/system_proxy_gsettings.h"
-#include "core/system_proxy_reg.h"
+#include "desktop_proxy_fixture.h"
 #include "sync_wait.h"
 
 using namespace tarnvale;
+using desktop_proxy::Desktop;
+using desktop_proxy::Start;
+
+Q_DECLARE_METATYPE(desktop_proxy::Start)
 
 namespace {
 
-const QString internetSettings =
-    QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
-
-// The alive test of the supervisor, reduced to "is something listening there".
-SystemProxy::AliveTest listeningAt(const QTcpServer& live)
+// The alive test of the supervisor, reduced to "is it the listening port".
+SystemProxy::AliveTest listeningAt(int live)
 {
-    const int port = live.serverPort();
-    return [port](QString host, int p) -> QCoro::Task<bool> {
-        co_return host == QLatin1String("127.0.0.1") && p == port;
+    return [live](QString host, int port) -> QCoro::Task<bool> {
+        co_return host == QLatin1String("127.0.0.1") && port == live;
     };
 }
 
@@ -40,271 +38,236 @@ class SystemProxyTest : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QString m_regState;
-    QString m_regLog;
     QTcpServer m_live; // a previous proxy that answers
-    QString m_gsettings;
-
-    void writeRegistry(const QJsonObject& values)
-    {
-        QFile file(m_regState);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QJsonDocument(values.isEmpty() ? QJsonObject() : QJsonObject{{internetSettings, values}})
-                       .toJson());
-    }
-    QString registryValue(const QString& name)
-    {
-        QFile file(m_regState);
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringLiteral("<no file>");
-        const QJsonObject value = QJsonDocument::fromJson(file.readAll())
-                                      .object()
-                                      .value(internetSettings)
-                                      .toObject()
-                                      .value(name)
-                                      .toObject();
-        return value.isEmpty() ? QStringLiteral("<absent>") : value.value(QStringLiteral("data")).toString();
-    }
-    QStringList regCalls()
-    {
-        QFile file(m_regLog);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    std::shared_ptr<RegSystemProxy> regBackend(const QString& program = QStringLiteral(FAKE_REG))
-    {
-        return std::make_shared<RegSystemProxy>(std::make_shared<ProcessCommandRunner>(), program);
-    }
-
-    QString gget(const QString& schema, const QString& key)
-    {
-        QProcess p;
-        p.start(m_gsettings, {QStringLiteral("get"), schema, key});
-        p.waitForFinished(5000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    void gset(const QString& schema, const QString& key, const QString& value)
-    {
-        QProcess p;
-        p.start(m_gsettings, {QStringLiteral("set"), schema, key, value});
-        QVERIFY(p.waitForFinished(5000));
-        QCOMPARE(p.exitCode(), 0);
-    }
-    std::shared_ptr<GsettingsSystemProxy> gsettingsBackend()
-    {
-        return std::make_shared<GsettingsSystemProxy>(std::make_shared<ProcessCommandRunner>(), m_gsettings);
-    }
+    int m_dead = 0;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_regState = m_dir.filePath(QStringLiteral("reg.json"));
-        m_regLog = m_dir.filePath(QStringLiteral("reg.log"));
-        qputenv("FAKE_REG_STATE", m_regState.toUtf8());
-        qputenv("FAKE_REG_LOG", m_regLog.toUtf8());
-        QVERIFY(m_live.listen(QHostAddress::LocalHost, 0));
-        // gsettings keeps its values in $HOME/.config/glib-2.0/settings/keyfile with this backend.
+        qputenv("FAKE_REG_STATE", m_dir.filePath(QStringLiteral("reg.json")).toUtf8());
         qputenv("HOME", m_dir.filePath(QStringLiteral("home")).toUtf8());
-        qunsetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("home/.config")).toUtf8());
         qputenv("GSETTINGS_BACKEND", "keyfile");
-        m_gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    }
-
-    void init()
-    {
-        QFile::remove(m_regState);
-        QFile::remove(m_regLog);
-        QDir(m_dir.filePath(QStringLiteral("home"))).removeRecursively();
-    }
-
-    void regRestore_data()
-    {
-        QTest::addColumn<QString>("enable");
-        QTest::addColumn<QString>("server"); // "LIVE" and "DEAD" stand for a port that answers or not
-        QTest::addColumn<QString>("enableAfter");
-        QTest::addColumn<QString>("serverAfter"); // "OURS" = the value the client wrote
-        QTest::addRow("disabled, live server: stays off") << "0"
-                                                          << "127.0.0.1:LIVE"
-                                                          << "0"
-                                                          << "OURS";
-        QTest::addRow("enabled, live: put back as read") << "1"
-                                                         << "  127.0.0.1:LIVE  "
-                                                         << "1"
-                                                         << "127.0.0.1:LIVE";
-        QTest::addRow("enabled, dead: switched off") << "1"
-                                                     << "127.0.0.1:DEAD"
-                                                     << "0"
-                                                     << "OURS";
-        QTest::addRow("per-scheme list: off") << "1"
-                                              << "http=127.0.0.1:LIVE;https=127.0.0.1:LIVE"
-                                              << "0"
-                                              << "OURS";
-        QTest::addRow("no colon: off") << "1"
-                                       << "proxyhost"
-                                       << "0"
-                                       << "OURS";
-        QTest::addRow("dword 0x2 is not on") << "2"
-                                             << "127.0.0.1:LIVE"
-                                             << "0"
-                                             << "OURS";
-        QTest::addRow("nothing recorded: off") << ""
-                                               << ""
-                                               << "0"
-                                               << "OURS";
-    }
-
-    void regRestore()
-    {
-        QFETCH(QString, enable);
-        QFETCH(QString, server);
-        QFETCH(QString, enableAfter);
-        QFETCH(QString, serverAfter);
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("home/.config"))));
+        QVERIFY(m_live.listen(QHostAddress::LocalHost, 0));
         QTcpServer dead;
         QVERIFY(dead.listen(QHostAddress::LocalHost, 0));
-        const QString deadPort = QString::number(dead.serverPort());
-        dead.close();
-        const QString livePort = QString::number(m_live.serverPort());
-        server.replace(QLatin1String("LIVE"), livePort).replace(QLatin1String("DEAD"), deadPort);
-        serverAfter.replace(QLatin1String("LIVE"), livePort);
-        QJsonObject values;
-        if (!enable.isEmpty())
-            values.insert(QStringLiteral("ProxyEnable"),
-                          QJsonObject{{"type", "REG_DWORD"}, {"data", enable}});
-        if (!server.isEmpty())
-            values.insert(QStringLiteral("ProxyServer"), QJsonObject{{"type", "REG_SZ"}, {"data", server}});
-        writeRegistry(values);
-
-        auto reg = regBackend();
-        syncWait(reg->apply(17890));
-        QVERIFY(reg->applied());
-        QCOMPARE(registryValue(QStringLiteral("ProxyEnable")), QStringLiteral("1"));
-        QCOMPARE(registryValue(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:17890"));
-        QCOMPARE(registryValue(QStringLiteral("ProxyOverride")),
-                 QStringLiteral("localhost;127.*;10.*;192.168.*;172.16.*;<local>"));
-
-        syncWait(reg->restore(listeningAt(m_live)));
-        QVERIFY(!reg->applied());
-        QVERIFY(!reg->snapshot());
-        QCOMPARE(registryValue(QStringLiteral("ProxyEnable")), enableAfter);
-        QCOMPARE(registryValue(QStringLiteral("ProxyServer")),
-                 serverAfter == QLatin1String("OURS") ? QStringLiteral("127.0.0.1:17890") : serverAfter);
+        m_dead = dead.serverPort();
     }
 
-    void regApplyTwiceKeepsFirstSnapshot()
+    // apply, the patrol's apply, the restart's restore that keeps the snapshot, the new tunnel's apply,
+    // the final restore: after each restore every value is the user's again.
+    void everyValueComesBack_data()
     {
-        writeRegistry(
-            {{"ProxyEnable", QJsonObject{{"type", "REG_DWORD"}, {"data", "1"}}},
-             {"ProxyServer", QJsonObject{{"type", "REG_SZ"},
-                                         {"data", "127.0.0.1:" + QString::number(m_live.serverPort())}}}});
-        auto reg = regBackend();
-        syncWait(reg->apply(17890));
-        syncWait(reg->apply(17891)); // a restart on another port, or the patrol
-        const QStringList calls = regCalls();
-        QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^query\\|"))).size(), 1);
-        QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^add\\|"))).size(), 6);
-        QVERIFY(calls.first().startsWith(
-            QStringLiteral("query|HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings")));
-        QCOMPARE(calls[1], QStringLiteral("add|HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet "
-                                          "Settings|/v|ProxyEnable|/t|REG_DWORD|/d|1|/f"));
-        QCOMPARE(registryValue(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:17891"));
-        QVERIFY(reg->snapshot() && reg->snapshot()->proxyEnabled);
-        syncWait(reg->restore(listeningAt(m_live)));
-        QCOMPARE(registryValue(QStringLiteral("ProxyServer")),
-                 "127.0.0.1:" + QString::number(m_live.serverPort()));
-    }
-
-    void regRestoreWithoutApplyDoesNothing()
-    {
-        auto reg = regBackend();
-        syncWait(reg->restore(listeningAt(m_live)));
-        QVERIFY(regCalls().isEmpty());
-    }
-
-    void regMissingToolChangesNothing()
-    {
-        auto reg = regBackend(m_dir.filePath(QStringLiteral("no-such-reg")));
-        syncWait(reg->apply(17890));
-        QVERIFY(!reg->applied());
-        QVERIFY(!reg->snapshot());
-        syncWait(reg->restore(listeningAt(m_live)));
-        QVERIFY(!reg->applied());
-    }
-
-    void regQueryParsing()
-    {
-        const WinProxySnapshot s = RegSystemProxy::parseQuery(QStringLiteral(
-            "\r\nHKEY_CURRENT_USER\\...\\Internet Settings\r\n    ProxyEnable    REG_DWORD    0x1\r\n"
-            "    ProxyServer    REG_SZ    proxy.lan:3128 \r\n    ProxyOverride    REG_SZ    "
-            "<local>\r\n\r\n"));
-        QVERIFY(s.proxyEnabled);
-        QCOMPARE(s.proxyServer, QStringLiteral("proxy.lan:3128"));
-        const WinProxySnapshot none = RegSystemProxy::parseQuery(QStringLiteral("ERROR: nothing\r\n"));
-        QVERIFY(!none.proxyEnabled);
-        QCOMPARE(none.proxyServer, QString());
-    }
-
-    void gsettingsRestore_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("liveHost");
-        QTest::addColumn<QString>("modeAfter");
-        QTest::addRow("none stays none") << "none" << true << "'none'";
-        QTest::addRow("manual, live: back") << "manual" << true << "'manual'";
-        QTest::addRow("manual, dead: off") << "manual" << false << "'none'";
-        QTest::addRow("auto (PAC): back") << "auto" << false << "'auto'";
-    }
-
-    void gsettingsRestore()
-    {
-        if (m_gsettings.isEmpty())
-            QFAIL("gsettings is not installed (scripts/setup installs libglib2.0-bin)");
-        QFETCH(QString, mode);
-        QFETCH(bool, liveHost);
-        QFETCH(QString, modeAfter);
-        const QString http = QStringLiteral("org.gnome.system.proxy.http");
-        QTcpServer dead;
-        QVERIFY(dead.listen(QHostAddress::LocalHost, 0));
-        const int port = liveHost ? m_live.serverPort() : dead.serverPort();
-        dead.close();
-        gset(http, QStringLiteral("host"), QStringLiteral("'127.0.0.1'"));
-        gset(http, QStringLiteral("port"), QString::number(port));
-        gset(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts"),
-             QStringLiteral("['intra.lan']"));
-        gset(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"), "'" + mode + "'");
-
-        auto backend = gsettingsBackend();
-        syncWait(backend->apply(17890));
-        QVERIFY(backend->applied());
-        QCOMPARE(gget(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")),
-                 QStringLiteral("'manual'"));
-        for (const QString scheme : {"http", "https", "socks"}) {
-            QCOMPARE(gget("org.gnome.system.proxy." + scheme, QStringLiteral("host")),
-                     QStringLiteral("'127.0.0.1'"));
-            QCOMPARE(gget("org.gnome.system.proxy." + scheme, QStringLiteral("port")),
-                     QStringLiteral("17890"));
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Start>("start");
+        const QList<std::pair<const char*, Start>> starts{{"none", Start::none},
+                                                          {"manual, alive", Start::manualLive},
+                                                          {"manual, dead", Start::manualDead},
+                                                          {"auto-config URL", Start::autoConfig},
+                                                          {"non-ASCII ignore list", Start::nonAsciiIgnore}};
+        for (const char* backend : {"gsettings", "kioslaverc", "reg"}) {
+            for (const auto& [name, start] : starts)
+                QTest::addRow("%s, %s", backend, name) << QString::fromLatin1(backend) << start;
         }
-        syncWait(backend->apply(17890)); // the patrol: same snapshot
-        syncWait(backend->restore(listeningAt(m_live)));
-        QVERIFY(!backend->applied());
-        QCOMPARE(gget(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")), modeAfter);
-        // Whatever the mode, nothing of ours is left behind.
-        QCOMPARE(gget(http, QStringLiteral("port")), QString::number(port));
-        QCOMPARE(gget(QStringLiteral("org.gnome.system.proxy.https"), QStringLiteral("host")),
-                 QStringLiteral("''"));
-        QCOMPARE(gget(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts")),
-                 QStringLiteral("['intra.lan']"));
     }
 
-    void gsettingsMissingToolChangesNothing()
+    void everyValueComesBack()
     {
-        auto backend = std::make_shared<GsettingsSystemProxy>(
-            std::make_shared<ProcessCommandRunner>(), m_dir.filePath(QStringLiteral("no-such-gsettings")));
-        syncWait(backend->apply(17890));
-        QVERIFY(!backend->applied());
-        syncWait(backend->restore(listeningAt(m_live)));
-        QVERIFY(!backend->applied());
+        QFETCH(QString, backend);
+        QFETCH(Start, start);
+        const Desktop desktop(backend, QStringLiteral(FAKE_REG));
+        QVERIFY2(desktop.missingTool().isEmpty(), qPrintable(desktop.missingTool() + " is not installed"));
+        desktop.prepare(start, m_live.serverPort(), m_dead);
+        const QMap<QString, QString> before = desktop.dump();
+        const QMap<QString, QString> expected = desktop.expectedAfter(before, start);
+
+        auto proxy = desktop.backend();
+        syncWait(proxy->apply(17890));
+        ProxyChange change = proxy->lastChange();
+        QVERIFY2(change.ok, qPrintable(change.reason));
+        QVERIFY(proxy->applied());
+        QVERIFY(desktop.pointsAtTunnel(17890));
+        QVERIFY(syncWait(proxy->pointsAt(17890)));
+        syncWait(proxy->apply(17890)); // the patrol
+        QVERIFY(proxy->lastChange().ok);
+
+        syncWait(proxy->restoreForRestart(listeningAt(m_live.serverPort())));
+        change = proxy->lastChange();
+        QVERIFY2(change.ok, qPrintable(change.reason));
+        QCOMPARE(desktop.dump(), expected);
+        QVERIFY(!syncWait(proxy->pointsAt(17890)));
+
+        syncWait(proxy->apply(17891)); // the restarted tunnel, on another port
+        QVERIFY(proxy->lastChange().ok);
+        QVERIFY(desktop.pointsAtTunnel(17891));
+        syncWait(proxy->restore(listeningAt(m_live.serverPort())));
+        change = proxy->lastChange();
+        QVERIFY2(change.ok, qPrintable(change.reason));
+        QVERIFY(!proxy->applied());
+        QCOMPARE(desktop.dump(), expected);
+
+        // Used up: a second restore changes nothing, even after someone else set the proxy.
+        desktop.prepare(Start::manualLive, m_live.serverPort(), m_dead);
+        const QMap<QString, QString> theirs = desktop.dump();
+        syncWait(proxy->restore(listeningAt(m_live.serverPort())));
+        QVERIFY(proxy->lastChange().ok);
+        QCOMPARE(desktop.dump(), theirs);
+    }
+
+    // Without a session bus the dconf backend of gsettings stores nothing and says nothing: only the
+    // read-back finds out.
+    void desktopThatKeepsNothing()
+    {
+        const Desktop desktop(QStringLiteral("gsettings"), QString());
+        QVERIFY2(desktop.missingTool().isEmpty(), qPrintable(desktop.missingTool() + " is not installed"));
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const auto putBack = qScopeGuard([bus] {
+            qputenv("GSETTINGS_BACKEND", "keyfile");
+            if (!bus.isEmpty())
+                qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        });
+        qunsetenv("GSETTINGS_BACKEND");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        auto proxy = desktop.backend();
+        syncWait(proxy->apply(17890));
+        const ProxyChange change = proxy->lastChange();
+        QVERIFY(!change.ok);
+        QVERIFY2(change.reason.contains(QStringLiteral("没有会话总线")), qPrintable(change.reason));
+        QVERIFY(!proxy->applied());
+        QVERIFY(!desktop.pointsAtTunnel(17890));
+    }
+
+    void missingToolChangesNothing_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("gsettings") << "gsettings"
+                                   << "无法运行 gsettings";
+        QTest::addRow("kwriteconfig5") << "kioslaverc"
+                                       << "无法运行 missing-kreadconfig5";
+        QTest::addRow("reg") << "reg"
+                             << "无法运行 reg";
+    }
+
+    void missingToolChangesNothing()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, reason);
+        const Desktop desktop(backend, QStringLiteral(FAKE_REG));
+        desktop.prepare(Start::manualLive, m_live.serverPort(), m_dead);
+        const QMap<QString, QString> before = desktop.dump();
+        auto runner = std::make_shared<ProcessCommandRunner>();
+        const QString missing = m_dir.filePath(QStringLiteral("missing-"));
+        std::shared_ptr<SystemProxy> proxy;
+        if (backend == QLatin1String("gsettings"))
+            proxy = std::make_shared<GsettingsSystemProxy>(runner, missing + "gsettings");
+        else if (backend == QLatin1String("kioslaverc"))
+            proxy =
+                std::make_shared<KdeSystemProxy>(runner, missing + "kwriteconfig5", missing + "kreadconfig5");
+        else
+            proxy = std::make_shared<RegSystemProxy>(runner, missing + "reg");
+        syncWait(proxy->apply(17890));
+        QVERIFY(!proxy->lastChange().ok);
+        QCOMPARE(proxy->lastChange().reason, reason);
+        QVERIFY(!proxy->applied());
+        syncWait(proxy->restore(listeningAt(m_live.serverPort())));
+        QVERIFY(proxy->lastChange().ok);
+        QCOMPARE(desktop.dump(), before);
+    }
+
+    // On a session bus, programs that use KIO hear that the proxy changed, after the apply and after the
+    // restore.
+    void plasmaIsToldToReload()
+    {
+        const Desktop desktop(QStringLiteral("kioslaverc"), QString());
+        QVERIFY2(desktop.missingTool().isEmpty(), qPrintable(desktop.missingTool() + " is not installed"));
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        const QString monitor = QStandardPaths::findExecutable(QStringLiteral("dbus-monitor"));
+        const QString send = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+        QVERIFY2(!daemon.isEmpty() && !monitor.isEmpty() && !send.isEmpty(),
+                 "dbus-daemon and dbus-bin are needed");
+        QProcess bus;
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
+        QVERIFY(bus.waitForStarted(5000));
+        QString address;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(address += QString::fromUtf8(bus.readAllStandardOutput())).trimmed().isEmpty() &&
+                address.endsWith(QLatin1Char('\n')),
+            20000);
+        const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed().toUtf8());
+        const auto putBack = qScopeGuard([&] {
+            if (previousBus.isEmpty())
+                qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+            else
+                qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
+            bus.kill();
+            bus.waitForFinished(5000);
+        });
+        QProcess watch;
+        watch.start(monitor,
+                    {QStringLiteral("--session"), QStringLiteral("interface='org.kde.KIO.Scheduler'")});
+        QVERIFY(watch.waitForStarted(5000));
+        const auto stopWatch = qScopeGuard([&] {
+            watch.kill();
+            watch.waitForFinished(5000);
+        });
+        QString seen;
+        // dbus-monitor prints its own subscription first: from then on it hears every signal.
+        QTRY_VERIFY_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
+                                     .contains(QStringLiteral("NameAcquired")),
+                                 20000);
+
+        desktop.prepare(Start::manualLive, m_live.serverPort(), m_dead);
+        auto proxy = std::make_shared<KdeSystemProxy>(
+            std::make_shared<ProcessCommandRunner>(),
+            QStandardPaths::findExecutable(QStringLiteral("kwriteconfig5")),
+            QStandardPaths::findExecutable(QStringLiteral("kreadconfig5")), send);
+        syncWait(proxy->apply(17890));
+        QVERIFY2(proxy->lastChange().ok, qPrintable(proxy->lastChange().reason));
+        QTRY_COMPARE_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
+                                      .count(QStringLiteral("reparseSlaveConfiguration")),
+                                  1, 20000);
+        syncWait(proxy->restore(listeningAt(m_live.serverPort())));
+        QTRY_COMPARE_WITH_TIMEOUT((seen += QString::fromUtf8(watch.readAllStandardOutput()))
+                                      .count(QStringLiteral("reparseSlaveConfiguration")),
+                                  2, 20000);
+    }
+
+    void regQueryKeepsDataExactly()
+    {
+        const ProxySettings found = RegSystemProxy::parseQuery(QStringLiteral(
+            "\r\nHKEY_CURRENT_USER\\...\\Internet Settings\r\n    ProxyEnable    REG_DWORD    0x1\r\n"
+            "    ProxyServer    REG_SZ     proxy.lan:3128 \r\n    ProxyOverride    REG_SZ    \r\n"
+            "    MigrateProxy    REG_DWORD    0x1\r\n    AutoConfigURL    REG_SZ\r\n\r\n"));
+        QCOMPARE(settingValue(found, QStringLiteral("ProxyEnable")), QStringLiteral("REG_DWORD 0x1"));
+        QCOMPARE(settingValue(found, QStringLiteral("ProxyServer")),
+                 QStringLiteral("REG_SZ  proxy.lan:3128 "));
+        QCOMPARE(settingValue(found, QStringLiteral("ProxyOverride")), QStringLiteral("REG_SZ "));
+        QCOMPARE(settingValue(found, QStringLiteral("AutoConfigURL")), QStringLiteral("REG_SZ "));
+        QCOMPARE(found.size(), 4); // MigrateProxy is not the client's
+        QVERIFY(RegSystemProxy::parseQuery(QStringLiteral("ERROR: nothing\r\n")).isEmpty());
+    }
+
+    void plasmaDetection_data()
+    {
+        QTest::addColumn<QString>("currentDesktop");
+        QTest::addColumn<bool>("plasma");
+        QTest::addRow("KDE") << "KDE" << true;
+        QTest::addRow("in a list") << "ubuntu:kde" << true;
+        QTest::addRow("GNOME") << "ubuntu:GNOME" << false;
+        QTest::addRow("a name that only contains it") << "KDEish" << false;
+        QTest::addRow("unset") << "" << false;
+    }
+
+    void plasmaDetection()
+    {
+        QFETCH(QString, currentDesktop);
+        QFETCH(bool, plasma);
+        QCOMPARE(KdeSystemProxy::isPlasma(currentDesktop), plasma);
     }
 };
 

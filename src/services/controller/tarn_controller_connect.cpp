@@ -312,7 +312,11 @@ QCoro::Task<> TarnController::disconnect()
     m_connectedSeconds = 0;
     m_downRate = 0;
     m_upRate = 0;
-    m_lastMessage = QStringLiteral("已断开连接，系统网络已恢复");
+    // Only a proxy that is back as the user had it makes the network "restored".
+    const QString proxyProblem = m_supervisor->proxyProblem();
+    m_lastMessage = proxyProblem.isEmpty()
+                        ? QStringLiteral("已断开连接，系统网络已恢复")
+                        : QStringLiteral("已断开连接，但系统代理未能恢复（%1）").arg(proxyProblem);
     syncTray();
     startHeartbeat();
     notify();
