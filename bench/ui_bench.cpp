@@ -83,7 +83,7 @@ QCoro::Task<> runHour(tarnvale::TarnController* c)
     };
     auto count = std::make_shared<Count>();
     count->last = c->downRate();
-    const auto link = QObject::connect(c, &tarnvale::TarnController::changed, [c, count] {
+    const auto link = QObject::connect(c, &tarnvale::TarnController::ratesChanged, [c, count] {
         if (c->downRate() == count->last)
             return;
         count->last = c->downRate();

@@ -262,7 +262,10 @@ Item {
                     id: table
                     objectName: "lineTable"
                     width: screen.compact ? lower.width : lower.width - 28 - lower.railWidth
-                    lines: screen.controller.enabledLines
+                    lines: TarnListModel {
+                        controller: screen.controller
+                        source: "enabledLines"
+                    }
                     connected: screen.connected
                     compact: screen.compact
                     exitId: screen.exitId

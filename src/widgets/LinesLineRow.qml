@@ -11,6 +11,8 @@ Item {
     required property bool isExit
     required property bool isEntry
     required property bool connected
+    // The list's keyboard cursor is on this row.
+    property bool keyFocus: false
 
     signal connectRequested()
     signal editRequested()
@@ -35,6 +37,11 @@ Item {
         width: parent.width
         height: 1
         color: TarnTokens.faintBorder
+    }
+
+    FocusRing {
+        shown: row.keyFocus
+        gap: 0
     }
 
     Item {

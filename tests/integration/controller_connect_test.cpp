@@ -15,8 +15,8 @@
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 #include "test_doubles.h"
 #include "test_servers.h"
 
@@ -175,7 +175,7 @@ private slots:
 
         auto c = makeController({line("x", "Exit", 300), line("y", "Other")});
         QList<qint64> downRates;
-        QObject::connect(c.get(), &TarnController::changed, c.get(), [&] {
+        QObject::connect(c.get(), &TarnController::ratesChanged, c.get(), [&] {
             if (downRates.isEmpty() || downRates.last() != c->downRate())
                 downRates.append(c->downRate());
         });

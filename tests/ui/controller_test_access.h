@@ -36,6 +36,8 @@ public:
     }
     void setUpdateInfo(std::optional<TarnUpdateInfo> info) { m_c.m_updateInfo = std::move(info); }
     void notify() { m_c.notify(); }
+    // A traffic sample through the path the core's stream takes.
+    void traffic(qint64 down, qint64 up) { m_c.onTraffic(down, up); }
 
 private:
     TarnController& m_c;
