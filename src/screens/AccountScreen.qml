@@ -178,22 +178,27 @@ Item {
                 font: TarnTokens.font(14, 600)
                 color: TarnTokens.text
             }
-            Column {
+            ListView {
+                id: deviceRows
+                objectName: "deviceRows"
                 Layout.fillWidth: true
-                Repeater {
-                    model: screen.controller.devices
-                    delegate: AccountDeviceRow {
-                        required property var modelData
-                        required property int index
-                        objectName: "deviceRow_" + index
-                        width: parent.width
-                        device: modelData
-                        compact: screen.compact
-                        pending: screen.pendingRemoveId !== null && screen.pendingRemoveId === modelData.id
-                        onAskRemove: screen.pendingRemoveId = modelData.id
-                        onCancelRemove: screen.pendingRemoveId = null
-                        onConfirmRemove: screen.confirmRemove(modelData.id)
-                    }
+                implicitHeight: contentHeight
+                interactive: false
+                model: TarnListModel {
+                    controller: screen.controller
+                    source: "devices"
+                }
+                delegate: AccountDeviceRow {
+                    required property var row
+                    required property int index
+                    objectName: "deviceRow_" + index
+                    width: deviceRows.width
+                    device: row
+                    compact: screen.compact
+                    pending: screen.pendingRemoveId !== null && screen.pendingRemoveId === row.id
+                    onAskRemove: screen.pendingRemoveId = row.id
+                    onCancelRemove: screen.pendingRemoveId = null
+                    onConfirmRemove: screen.confirmRemove(row.id)
                 }
             }
         }

@@ -235,21 +235,26 @@ Item {
                     }
                 }
             }
-            Column {
+            ListView {
+                id: groupRows
+                objectName: "groupRows"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                Repeater {
-                    model: screen.controller.groups
-                    delegate: RulesGroupRow {
-                        required property var modelData
-                        objectName: "groupRow_" + modelData.id
-                        width: parent.width
-                        group: modelData
-                        compact: screen.compact
-                        expanded: screen.expandedGroupIds[modelData.id] === true
-                        onToggleDetails: screen.toggleGroup(modelData.id)
-                        onActionPicked: action => screen.pickGroupAction(modelData, action)
-                    }
+                implicitHeight: contentHeight
+                interactive: false
+                model: TarnListModel {
+                    controller: screen.controller
+                    source: "groups"
+                }
+                delegate: RulesGroupRow {
+                    required property var row
+                    objectName: "groupRow_" + row.id
+                    width: groupRows.width
+                    group: row
+                    compact: screen.compact
+                    expanded: screen.expandedGroupIds[row.id] === true
+                    onToggleDetails: screen.toggleGroup(row.id)
+                    onActionPicked: action => screen.pickGroupAction(row, action)
                 }
             }
 
@@ -286,20 +291,25 @@ Item {
                     onTapped: screen.openAddRule()
                 }
             }
-            Column {
+            ListView {
+                id: customRows
+                objectName: "customRows"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                Repeater {
-                    model: screen.controller.customRules
-                    delegate: RulesCustomRow {
-                        required property var modelData
-                        required property int index
-                        objectName: "customRow_" + index
-                        width: parent.width
-                        rule: modelData
-                        compact: screen.compact
-                        onRemoveRequested: screen.removeRule(modelData)
-                    }
+                implicitHeight: contentHeight
+                interactive: false
+                model: TarnListModel {
+                    controller: screen.controller
+                    source: "customRules"
+                }
+                delegate: RulesCustomRow {
+                    required property var row
+                    required property int index
+                    objectName: "customRow_" + index
+                    width: customRows.width
+                    rule: row
+                    compact: screen.compact
+                    onRemoveRequested: screen.removeRule(row)
                 }
             }
         }

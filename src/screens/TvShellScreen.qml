@@ -35,25 +35,15 @@ FocusScope {
                                        || controller.updateStage === TunnelStates.UpdateStage.verifying
                                        || controller.updateStage === TunnelStates.UpdateStage.installing
 
-    // Lists shown in tiles, replaced only when something shown changes: the controller notifies every
-    // second while connected, and rebuilding the tiles each time would flicker and drop the hover.
-    property var lineEntries: []
-    property var groupEntries: []
-
-    function refreshLists() {
-        const lines = controller.enabledLines.map(l => ({
-            id: l.id, name: l.name, note: l.note, protocol: l.protocol, pingMs: l.pingMs, warning: l.warning }));
-        if (JSON.stringify(lines) !== JSON.stringify(lineEntries))
-            lineEntries = lines;
-        const groups = controller.groups.map(g => ({
-            id: g.id, name: g.name, description: g.description, action: g.action, count: g.totalRuleCount }));
-        if (JSON.stringify(groups) !== JSON.stringify(groupEntries))
-            groupEntries = groups;
+    // Lists shown in tiles. Their rows keep their identity across changes of the controller, so a tile
+    // keeps its focus and hover while its line is measured or another line comes or goes.
+    readonly property TarnListModel lineEntries: TarnListModel {
+        controller: screen.controller
+        source: "enabledLines"
     }
-    Component.onCompleted: refreshLists()
-    Connections {
-        target: screen.controller
-        function onChanged() { screen.refreshLists(); }
+    readonly property TarnListModel groupEntries: TarnListModel {
+        controller: screen.controller
+        source: "groups"
     }
 
     function friendlyLineName(name) {
@@ -504,8 +494,8 @@ FocusScope {
                     spacing: 12
                     Repeater {
                         model: [
-                            "专线节点 (" + screen.lineEntries.length + ")",
-                            "精细分流规则 (" + screen.groupEntries.length + " 组)"
+                            "专线节点 (" + screen.lineEntries.count + ")",
+                            "精细分流规则 (" + screen.groupEntries.count + " 组)"
                         ]
                         delegate: TvFocusTile {
                             id: chip
@@ -557,27 +547,27 @@ FocusScope {
                         columns: 2
                         spacing: 12
                         Repeater {
-                            model: screen.tabIndex === 0 ? screen.lineEntries : []
+                            model: screen.tabIndex === 0 ? screen.lineEntries : null
                             delegate: TvFocusTile {
                                 id: lineTile
-                                required property var modelData
+                                required property var row
                                 required property int index
-                                readonly property bool current: screen.connected && modelData.id === screen.exitLine.id
-                                readonly property bool maintenance: modelData.pingMs > 499
+                                readonly property bool current: screen.connected && row.id === screen.exitLine.id
+                                readonly property bool maintenance: row.pingMs > 499
                                 readonly property string badge: current ? "当前出口"
                                     : maintenance ? "维护中"
-                                    : modelData.warning.length > 0 ? "建议桥接"
+                                    : row.warning.length > 0 ? "建议桥接"
                                     : lineTile.focused ? "按 OK 连接" : ""
                                 readonly property color badgeColor: current ? screen.accent
                                     : maintenance ? screen.amber
-                                    : modelData.warning.length > 0 ? screen.grey : screen.accent
-                                objectName: "tvLine_" + modelData.id
-                                focusKey: "line:" + modelData.id
+                                    : row.warning.length > 0 ? screen.grey : screen.accent
+                                objectName: "tvLine_" + row.id
+                                focusKey: "line:" + row.id
                                 selected: current
                                 insets: 14
                                 width: (linesGrid.width - linesGrid.spacing) / 2
                                 height: 84
-                                onActivated: screen.connectLine(modelData)
+                                onActivated: screen.connectLine(row)
                                 Column {
                                     width: parent.width
                                     spacing: 8
@@ -586,12 +576,12 @@ FocusScope {
                                         Label {
                                             objectName: "lineName"
                                             Layout.fillWidth: true
-                                            text: screen.friendlyLineName(lineTile.modelData.name)
+                                            text: screen.friendlyLineName(lineTile.row.name)
                                             font: TarnTokens.font(16, 600)
                                         }
                                         Text {
                                             objectName: "linePing"
-                                            text: lineTile.maintenance ? "--" : lineTile.modelData.pingMs + " ms"
+                                            text: lineTile.maintenance ? "--" : lineTile.row.pingMs + " ms"
                                             font: TarnTokens.mono(14, 500)
                                             color: lineTile.maintenance ? screen.amber : screen.ink
                                         }
@@ -601,7 +591,7 @@ FocusScope {
                                         spacing: 8
                                         Hint {
                                             Layout.fillWidth: true
-                                            text: lineTile.modelData.note + " · " + lineTile.modelData.protocol
+                                            text: lineTile.row.note + " · " + lineTile.row.protocol
                                         }
                                         Text {
                                             objectName: "lineBadge"
@@ -624,20 +614,20 @@ FocusScope {
                         width: rightList.width - 16
                         spacing: 10
                         Repeater {
-                            model: screen.tabIndex === 1 ? screen.groupEntries : []
+                            model: screen.tabIndex === 1 ? screen.groupEntries : null
                             delegate: TvFocusTile {
                                 id: groupTile
-                                required property var modelData
-                                readonly property string actionLabel: modelData.action === "direct" ? "本地直连"
-                                    : modelData.action === "reject" ? "拦截广告" : "走代理专线"
-                                readonly property color actionColor: modelData.action === "direct" ? "#FFCBD5E1"
-                                    : modelData.action === "reject" ? screen.amber : screen.accent
-                                objectName: "tvGroup_" + modelData.id
-                                focusKey: "group:" + modelData.id
+                                required property var row
+                                readonly property string actionLabel: row.action === "direct" ? "本地直连"
+                                    : row.action === "reject" ? "拦截广告" : "走代理专线"
+                                readonly property color actionColor: row.action === "direct" ? "#FFCBD5E1"
+                                    : row.action === "reject" ? screen.amber : screen.accent
+                                objectName: "tvGroup_" + row.id
+                                focusKey: "group:" + row.id
                                 insets: 14
                                 width: groupList.width
                                 implicitHeight: groupBody.implicitHeight + 28
-                                onActivated: screen.cycleGroup(modelData)
+                                onActivated: screen.cycleGroup(row)
                                 RowLayout {
                                     id: groupBody
                                     width: parent.width
@@ -647,11 +637,11 @@ FocusScope {
                                         spacing: 4
                                         Label {
                                             width: parent.width
-                                            text: groupTile.modelData.name + "（" + groupTile.modelData.count + " 条规则）"
+                                            text: groupTile.row.name + "（" + groupTile.row.totalRuleCount + " 条规则）"
                                         }
                                         Hint {
                                             width: parent.width
-                                            text: groupTile.modelData.description
+                                            text: groupTile.row.description
                                         }
                                     }
                                     Text {

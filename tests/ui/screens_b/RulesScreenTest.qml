@@ -128,15 +128,18 @@ ScreenTestCase {
     function test_groupAction() {
         const screen = open();
         const verdict = item(screen, "testVerdict");
-        // Rows are rebuilt on every change, so each step looks its row up again.
-        const row = () => item(screen, "groupRow_ai_services");
+        // The row stays the same item across the change; its look follows with a short transition.
+        const groupRow = item(screen, "groupRow_ai_services");
+        const row = () => groupRow;
         tap(shown(row(), "pill_reject"));
+        verify(item(screen, "groupRow_ai_services") === groupRow, "the row was updated in place");
         compare(fixture.controller.groups[0].action, "reject");
         compare(lastToast, "AI 与大模型服务 已设为：拦截");
         // The example target now hits the blocked group, in amber.
         verify(verdict.text.startsWith("直接拦截 · 命中 "), verdict.text);
         sameColor(verdict.color, "#FFB45309", "reject colour");
-        sameColor(shown(row(), "pill_reject").color, "#16B45309", "amber selected segment");
+        const pill = shown(row(), "pill_reject");
+        tryVerify(() => Qt.colorEqual(pill.color, "#16B45309"), 5000, "amber selected segment: " + pill.color);
 
         tap(shown(row(), "pill_direct"));
         compare(lastToast, "AI 与大模型服务 已设为：直连");
