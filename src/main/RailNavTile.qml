@@ -33,10 +33,9 @@ Rectangle {
             size: 17
             color: tile.selected ? TarnTokens.accent : TarnTokens.textSecondary
         }
-        Text {
+        TarnText {
             anchors.verticalCenter: parent.verticalCenter
             text: tile.label
-            textFormat: Text.PlainText
             font: TarnTokens.font(13.5, tile.selected ? 500 : 400)
             color: tile.selected ? TarnTokens.text : TarnTokens.textSecondary
         }

@@ -139,7 +139,7 @@ Rectangle {
                             color: TarnTokens.accent
                         }
                     }
-                    Text {
+                    TarnText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Tarnvale"
                         font: TarnTokens.font(15, 600)
@@ -211,18 +211,17 @@ Rectangle {
                 width: parent.width
                 height: emailText.implicitHeight
 
-                Text {
+                TarnText {
                     id: emailText
                     objectName: "railEmail"
                     width: parent.width - logoutLink.implicitWidth - 8
                     text: app.user ? app.user.email : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: TarnTokens.font(12.5, 500)
                     color: TarnTokens.text
                 }
-                Text {
+                TarnText {
                     id: logoutLink
                     objectName: "railLogout"
                     anchors.right: parent.right
@@ -257,24 +256,24 @@ Rectangle {
 
                 Row {
                     id: remainRow
-                    Text {
+                    TarnText {
                         text: "剩余 "
                         font: TarnTokens.font(12, 400)
                         color: TarnTokens.textSecondary
                     }
-                    Text {
+                    TarnText {
                         objectName: "railRemain"
                         text: (app.user ? Number(app.user.remainGb) : 0).toFixed(1)
                         font: TarnTokens.mono(12, 500)
                         color: TarnTokens.text
                     }
-                    Text {
+                    TarnText {
                         text: " GB"
                         font: TarnTokens.font(12, 400)
                         color: TarnTokens.textSecondary
                     }
                 }
-                Text {
+                TarnText {
                     objectName: "railDevices"
                     anchors.right: parent.right
                     text: app.deviceCount + "/" + (app.user ? app.user.deviceLimit : 0) + " 台"
@@ -322,7 +321,7 @@ Rectangle {
                             size: 20
                             color: cell.selected ? TarnTokens.accent : TarnTokens.textSecondary
                         }
-                        Text {
+                        TarnText {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: cell.modelData.label
                             font: TarnTokens.font(11.5, cell.selected ? 600 : 400)

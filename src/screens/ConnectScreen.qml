@@ -132,8 +132,7 @@ Item {
                 height: wraps ? title.implicitHeight + 10 + tools.height
                               : Math.max(title.implicitHeight, tools.height)
 
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     id: title
                     text: "连接"
                     font: TarnTokens.font(20, 600)

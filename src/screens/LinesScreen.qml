@@ -101,8 +101,7 @@ Item {
                 height: wraps ? title.implicitHeight + 10 + tools.height
                               : Math.max(title.implicitHeight, tools.height)
 
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     id: title
                     text: "全部线路"
                     font: TarnTokens.font(20, 600)
@@ -182,8 +181,7 @@ Item {
                             width: tabLabel.implicitWidth
                             height: tabLabel.implicitHeight + 18
 
-                            Text {
-                                textFormat: Text.PlainText
+                            TarnText {
                                 id: tabLabel
                                 objectName: "tabLabel"
                                 y: 9
@@ -265,8 +263,7 @@ Item {
                 visible: screen.filteredLines.count === 0
                 width: body.width
                 height: visible ? emptyText.implicitHeight + 80 : 0
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     id: emptyText
                     objectName: "emptyText"
                     anchors.centerIn: parent

@@ -178,12 +178,12 @@ FocusScope {
     }
 
     // ----- look ----- (inline components cannot see this file's ids: colours are written out)
-    component Label: Text {
+    component Label: TarnText {
         color: "#FFF1F5F9"
         font: TarnTokens.font(15, 500)
         elide: Text.ElideRight
     }
-    component Hint: Text {
+    component Hint: TarnText {
         color: "#FF94A3B8"
         font: TarnTokens.font(13, 400)
         elide: Text.ElideRight
@@ -215,7 +215,7 @@ FocusScope {
                     color: screen.accent
                 }
             }
-            Text {
+            TarnText {
                 text: "Tarnvale TV"
                 font: TarnTokens.font(22, 600)
                 color: screen.ink
@@ -245,7 +245,7 @@ FocusScope {
                 implicitWidth: exitLabel.implicitWidth + 28
                 implicitHeight: exitLabel.implicitHeight + 20
                 onActivated: screen.controller.setTvMode(false)
-                Label {
+                TarnLabel {
                     id: exitLabel
                     x: 4
                     text: "返回桌面/触屏版"
@@ -299,7 +299,7 @@ FocusScope {
                                     radius: 4.5
                                     color: screen.connecting && !screen.connected ? screen.amber : screen.accent
                                 }
-                                Label {
+                                TarnLabel {
                                     objectName: "tvStatusText"
                                     width: parent.width - 17
                                     text: screen.connected ? "已连接 · 后台持续保活中（OK 断开）"
@@ -308,7 +308,7 @@ FocusScope {
                                     font: TarnTokens.font(14, 500)
                                 }
                             }
-                            Text {
+                            TarnText {
                                 objectName: "tvClock"
                                 text: screen.formatClock(screen.controller.connectedSeconds)
                                 font: TarnTokens.mono(34, 500)
@@ -348,7 +348,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                Label {
+                                TarnLabel {
                                     objectName: "tvModeTitle"
                                     Layout.fillWidth: true
                                     text: screen.ruleMode ? "分流模式：规则模式" : "分流模式：全局模式"
@@ -381,7 +381,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                Label {
+                                TarnLabel {
                                     objectName: "tvBridgeTitle"
                                     Layout.fillWidth: true
                                     text: "两步中转桥接：" + (screen.controller.bridge.enabled ? "已开启" : "已关闭")
@@ -411,7 +411,7 @@ FocusScope {
                             id: pairBody
                             width: parent.width - (pairChip.visible ? pairChip.width + 10 : 0)
                             spacing: 6
-                            Label {
+                            TarnLabel {
                                 width: parent.width
                                 text: "手机免打字配对同步"
                             }
@@ -432,7 +432,7 @@ FocusScope {
                             height: pairCodeText.implicitHeight + 12
                             radius: 8
                             color: "#222DD4BF"
-                            Text {
+                            TarnText {
                                 id: pairCodeText
                                 objectName: "tvPairCode"
                                 anchors.centerIn: parent
@@ -457,7 +457,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                Label {
+                                TarnLabel {
                                     objectName: "tvUpdateTitle"
                                     Layout.fillWidth: true
                                     text: screen.updateKnown ? "发现新版本 v" + screen.info.latestVersion
@@ -507,7 +507,7 @@ FocusScope {
                             implicitWidth: chipLabel.implicitWidth + 36
                             implicitHeight: chipLabel.implicitHeight + 32
                             onActivated: screen.tabIndex = chip.index
-                            Label {
+                            TarnLabel {
                                 id: chipLabel
                                 objectName: "chipLabel"
                                 x: 6
@@ -573,13 +573,13 @@ FocusScope {
                                     spacing: 8
                                     RowLayout {
                                         width: parent.width
-                                        Label {
+                                        TarnLabel {
                                             objectName: "lineName"
                                             Layout.fillWidth: true
                                             text: screen.friendlyLineName(lineTile.row.name)
                                             font: TarnTokens.font(16, 600)
                                         }
-                                        Text {
+                                        TarnText {
                                             objectName: "linePing"
                                             text: lineTile.maintenance ? "--" : lineTile.row.pingMs + " ms"
                                             font: TarnTokens.mono(14, 500)
@@ -593,7 +593,7 @@ FocusScope {
                                             Layout.fillWidth: true
                                             text: lineTile.row.note + " · " + lineTile.row.protocol
                                         }
-                                        Text {
+                                        TarnText {
                                             objectName: "lineBadge"
                                             visible: lineTile.badge.length > 0
                                             text: lineTile.badge
@@ -635,7 +635,7 @@ FocusScope {
                                     Column {
                                         Layout.fillWidth: true
                                         spacing: 4
-                                        Label {
+                                        TarnLabel {
                                             width: parent.width
                                             text: groupTile.row.name + "（" + groupTile.row.totalRuleCount + " 条规则）"
                                         }
@@ -644,7 +644,7 @@ FocusScope {
                                             text: groupTile.row.description
                                         }
                                     }
-                                    Text {
+                                    TarnText {
                                         objectName: "groupAction"
                                         text: groupTile.actionLabel + (groupTile.focused ? " · 按 OK 切换" : "")
                                         font: TarnTokens.font(14, 600)

@@ -28,7 +28,7 @@ Item {
         signal confirm()
         signal cancel()
         spacing: 12
-        Text {
+        TarnText {
             objectName: "currentDevice"
             visible: action.current
             text: "本机在线"
@@ -69,21 +69,21 @@ Item {
         anchors.fill: parent
         anchors.bottomMargin: 1
         spacing: 12
-        Text {
+        TarnText {
             Layout.preferredWidth: 3 * wide.share
             text: row.device.name
             font: TarnTokens.font(13.5, 500)
             color: TarnTokens.text
             elide: Text.ElideRight
         }
-        Text {
+        TarnText {
             Layout.preferredWidth: 2 * wide.share
             text: row.device.os
             font: TarnTokens.font(12.5, 400)
             color: TarnTokens.textSecondary
             elide: Text.ElideRight
         }
-        Text {
+        TarnText {
             objectName: "lastSeen"
             Layout.preferredWidth: 2 * wide.share
             text: row.device.lastSeen
@@ -110,7 +110,7 @@ Item {
             id: compactInfo
             Layout.fillWidth: true
             spacing: 3
-            Text {
+            TarnText {
                 width: parent.width
                 text: row.device.name
                 font: TarnTokens.font(13.5, 500)
@@ -119,12 +119,12 @@ Item {
             }
             Row {
                 width: parent.width
-                Text {
+                TarnText {
                     text: row.device.os + " · "
                     font: TarnTokens.font(12, 400)
                     color: TarnTokens.textSecondary
                 }
-                Text {
+                TarnText {
                     text: row.device.lastSeen
                     font: TarnTokens.font(12, 400)
                     color: row.seenColor

@@ -24,8 +24,7 @@ Column {
         width: table.width
         height: Math.max(title.implicitHeight, allLink.implicitHeight)
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: title
             objectName: "lineTableTitle"
             anchors.verticalCenter: parent.verticalCenter
@@ -122,8 +121,7 @@ Column {
                     spacing: 2
                     anchors.verticalCenter: parent.verticalCenter
 
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         width: parent.width
                         text: entry.line.name
                         font: TarnTokens.font(13.5, 500)
@@ -131,8 +129,7 @@ Column {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         objectName: "rowDetail"
                         width: parent.width
                         text: table.compact
@@ -146,8 +143,7 @@ Column {
                     }
                 }
 
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     visible: !table.compact
                     x: entry.shareUnit * 5
                     width: entry.shareUnit * 2
@@ -158,8 +154,7 @@ Column {
                     elide: Text.ElideRight
                 }
 
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     objectName: "rowStatus"
                     visible: !table.compact
                     x: entry.shareUnit * 7
@@ -183,15 +178,13 @@ Column {
                     layoutDirection: Qt.RightToLeft
                     anchors.verticalCenter: parent.verticalCenter
 
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         text: " ms"
                         font: TarnTokens.font(11, 400)
                         color: TarnTokens.textMuted
                         anchors.baseline: ping.baseline
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         id: ping
                         objectName: "rowPing"
                         text: entry.line.pingMs
@@ -205,8 +198,7 @@ Column {
                     width: 54
                     height: parent.height
 
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         objectName: "rowInUse"
                         visible: table.connected && entry.isExit
                         anchors.right: parent.right

@@ -55,8 +55,7 @@ Item {
             id: nameBlock
             width: row.shareUnit * 4
             spacing: 2
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "rowName"
                 width: parent.width
                 text: row.line.name
@@ -65,8 +64,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "rowDetail"
                 width: parent.width
                 text: row.line.note + " · " + row.line.protocol + (row.hasWarning ? " · " + row.line.warning : "")
@@ -77,8 +75,7 @@ Item {
             }
         }
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             objectName: "rowAddress"
             visible: !row.compact
             x: row.shareUnit * 4
@@ -90,8 +87,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             visible: !row.compact
             x: row.shareUnit * 7
             width: row.shareUnit * 2
@@ -107,15 +103,13 @@ Item {
             width: 68
             layoutDirection: Qt.RightToLeft
             anchors.verticalCenter: parent.verticalCenter
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 text: " ms"
                 font: TarnTokens.font(11, 400)
                 color: TarnTokens.textMuted
                 anchors.baseline: ping.baseline
             }
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 id: ping
                 objectName: "rowPing"
                 text: row.line.pingMs
@@ -128,8 +122,7 @@ Item {
             id: actions
             x: content.width - width
             anchors.verticalCenter: parent.verticalCenter
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "rowInUse"
                 visible: row.inUse
                 anchors.verticalCenter: parent.verticalCenter

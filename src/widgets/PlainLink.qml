@@ -24,8 +24,7 @@ Item {
         color: area.containsMouse ? TarnTokens.hoverTint : "transparent"
     }
 
-    Text {
-        textFormat: Text.PlainText
+    TarnText {
         id: label
         anchors.centerIn: parent
         text: link.text

@@ -39,18 +39,18 @@ Item {
         id: countText
         required property int count
         required property bool open
-        Text {
+        TarnText {
             text: " · "
             font: TarnTokens.font(11.5, 400)
             color: TarnTokens.textMuted
         }
-        Text {
+        TarnText {
             objectName: "groupCount"
             text: String(countText.count)
             font: TarnTokens.mono(11.5, 400)
             color: TarnTokens.textMuted
         }
-        Text {
+        TarnText {
             objectName: "groupCountTail"
             text: " 条明细 " + (countText.open ? "▴" : "▾")
             font: TarnTokens.font(11.5, 400)
@@ -87,7 +87,7 @@ Item {
                     spacing: 2
                     Row {
                         width: parent.width
-                        Text {
+                        TarnText {
                             objectName: "groupName"
                             text: row.group.name
                             font: TarnTokens.font(13.5, 500)
@@ -101,7 +101,7 @@ Item {
                             open: row.expanded
                         }
                     }
-                    Text {
+                    TarnText {
                         objectName: "groupDescription"
                         width: parent.width
                         text: row.group.description
@@ -135,7 +135,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                TarnText {
                     Layout.fillWidth: true
                     text: row.group.name
                     font: TarnTokens.font(13.5, 500)
@@ -152,7 +152,7 @@ Item {
             }
             Flow {
                 Layout.fillWidth: true
-                Text {
+                TarnText {
                     // As wide as its one-line text when that fits, so the count can follow on the same line.
                     width: Math.min(descriptionMetrics.advanceWidth + 1, parent.width)
                     text: row.group.description
@@ -178,7 +178,7 @@ Item {
             implicitHeight: detail.implicitHeight + 24
             radius: 8
             color: "#FFF0F3F2"
-            Text {
+            TarnText {
                 id: detail
                 objectName: "groupDetailText"
                 x: 12

@@ -22,7 +22,7 @@ Item {
         radius: link.radius
         color: hover.hovered ? TarnTokens.hoverTint : "transparent"
     }
-    Text {
+    TarnText {
         id: label
         anchors.centerIn: parent
         font: TarnTokens.font(12.5, 500)

@@ -46,11 +46,10 @@ Rectangle {
             size: 15
             color: button.colors.text
         }
-        Text {
+        TarnText {
             objectName: "buttonLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
-            textFormat: Text.PlainText
             font: TarnTokens.font(13.5, 500)
             color: button.colors.text
         }

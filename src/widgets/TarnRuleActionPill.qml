@@ -42,7 +42,7 @@ Rectangle {
                 border.color: selected && !rejecting ? TarnTokens.divider : "transparent"
                 Behavior on color { ColorAnimation { duration: 140 } }
 
-                Text {
+                TarnText {
                     id: label
                     objectName: "pillText"
                     anchors.centerIn: parent

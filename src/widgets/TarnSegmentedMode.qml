@@ -42,7 +42,7 @@ Rectangle {
                 border.color: selected ? TarnTokens.divider : "transparent"
                 Behavior on color { ColorAnimation { duration: 140 } }
 
-                Text {
+                TarnText {
                     id: label
                     anchors.centerIn: parent
                     text: segment.modelData.text

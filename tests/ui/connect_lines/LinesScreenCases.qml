@@ -357,7 +357,7 @@ TestCase {
         const info = child(dialog, "infoText");
         verify(info.text.includes("AnyTLS") && info.text.includes("tokyo.lines.test:443")
                && info.text.includes("pw••••"), info.text);
-        compare(info.text.replace(/<[^>]*>/g, ""), "协议：AnyTLS · 地址：tokyo.lines.test:443 · 摘要：pw••••");
+        compare(info.text, "协议：AnyTLS · 地址：tokyo.lines.test:443 · 摘要：pw••••");
     }
 
     function test_editDialogIgnoresABlankName() {
