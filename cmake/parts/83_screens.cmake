@@ -13,5 +13,5 @@ set_tests_properties(qml_plain_text_check PROPERTIES LABELS "ui")
 tarn_add_test(ui_plain_text_test LABEL ui SOURCES tests/ui/plain_text_test.cpp tests/ui/controller_test_access.h
   LIBS app Qt6::QuickTest)
 target_compile_definitions(ui_plain_text_test PRIVATE
-  QUICK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests/ui/plain_text")
+  QUICK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests/ui/plain_text/plain_text_cases.qml")
 target_include_directories(ui_plain_text_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui)
