@@ -1,5 +1,5 @@
-# Refuses QML that could render outside text as markup: a bare Text or Label (use TarnText or TarnLabel,
-# which are plain text), or any text format other than plain text. Run as
+# Refuses QML that could render outside text as markup: a bare Text or Label (use TarnText, which is
+# always plain text), or any text format other than plain text. Run as
 #   cmake -DQML_ROOT=<folder> -P check_plain_text.cmake
 if(NOT QML_ROOT)
   message(FATAL_ERROR "QML_ROOT is not set")
@@ -8,7 +8,7 @@ file(GLOB_RECURSE qml_files "${QML_ROOT}/*.qml")
 set(findings "")
 foreach(file IN LISTS qml_files)
   get_filename_component(name "${file}" NAME)
-  if(name STREQUAL "TarnText.qml" OR name STREQUAL "TarnLabel.qml")
+  if(name STREQUAL "TarnText.qml")
     continue()
   endif()
   file(STRINGS "${file}" lines)
@@ -16,7 +16,7 @@ foreach(file IN LISTS qml_files)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
     if(line MATCHES "(^|[^A-Za-z0-9_.])(Text|Label)[ \t]*{")
-      list(APPEND findings "${file}:${number}: ${CMAKE_MATCH_2} renders markup (use Tarn${CMAKE_MATCH_2})")
+      list(APPEND findings "${file}:${number}: ${CMAKE_MATCH_2} renders markup (use TarnText)")
     endif()
     if(line MATCHES "textFormat:" AND NOT line MATCHES "textFormat:[ \t]*(Text|TextEdit)\\.PlainText")
       list(APPEND findings "${file}:${number}: only plain text may be shown")

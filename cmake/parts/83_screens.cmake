@@ -4,7 +4,7 @@ target_sources(tarnvale_core PRIVATE
   src/services/controller/line_list_model.cpp
 )
 
-# Every text of the screens, shell and controls is plain text (TarnText, TarnLabel).
+# Every text of the screens, shell and controls is plain text (TarnText).
 add_test(NAME qml_plain_text_check
   COMMAND ${CMAKE_COMMAND} -DQML_ROOT=${CMAKE_SOURCE_DIR}/src -P ${CMAKE_SOURCE_DIR}/cmake/check_plain_text.cmake)
 set_tests_properties(qml_plain_text_check PROPERTIES LABELS "ui")

@@ -234,6 +234,10 @@ Rectangle {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: app.command(["logout"])
                     }
+                    KeyTarget {
+                        name: "退出"
+                        onActivated: app.command(["logout"])
+                    }
                 }
             }
             Rectangle {
@@ -332,6 +336,12 @@ Rectangle {
                         anchors.fill: parent
                         onClicked: app.tabIndex = cell.index
                     }
+                    KeyTarget {
+                        name: cell.modelData.label
+                        onActivated: app.tabIndex = cell.index
+                        Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
+                        Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+                    }
                 }
             }
         }
@@ -367,6 +377,13 @@ Rectangle {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: {
+                if (typeof iconButton.onTap === "function")
+                    iconButton.onTap();
+            }
+        }
+        KeyTarget {
+            name: iconButton.tip
+            onActivated: {
                 if (typeof iconButton.onTap === "function")
                     iconButton.onTap();
             }

@@ -201,6 +201,12 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: screen.filterTab = tab.modelData.key
                             }
+                            KeyTarget {
+                                name: tab.modelData.label
+                                onActivated: screen.filterTab = tab.modelData.key
+                                Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
+                                Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+                            }
                         }
                     }
                 }

@@ -138,6 +138,10 @@ Item {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: screen.showAdvanced = !screen.showAdvanced
                     }
+                    KeyTarget {
+                        name: parent.text
+                        onActivated: screen.showAdvanced = !screen.showAdvanced
+                    }
                 }
                 // Kept alive while hidden, so an edited address survives closing the section.
                 TarnTextField {

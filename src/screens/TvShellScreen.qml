@@ -178,7 +178,7 @@ FocusScope {
     }
 
     // ----- look ----- (inline components cannot see this file's ids: colours are written out)
-    component Label: TarnText {
+    component TvLabel: TarnText {
         color: "#FFF1F5F9"
         font: TarnTokens.font(15, 500)
         elide: Text.ElideRight
@@ -245,7 +245,7 @@ FocusScope {
                 implicitWidth: exitLabel.implicitWidth + 28
                 implicitHeight: exitLabel.implicitHeight + 20
                 onActivated: screen.controller.setTvMode(false)
-                TarnLabel {
+                TvLabel {
                     id: exitLabel
                     x: 4
                     text: "返回桌面/触屏版"
@@ -299,7 +299,7 @@ FocusScope {
                                     radius: 4.5
                                     color: screen.connecting && !screen.connected ? screen.amber : screen.accent
                                 }
-                                TarnLabel {
+                                TvLabel {
                                     objectName: "tvStatusText"
                                     width: parent.width - 17
                                     text: screen.connected ? "已连接 · 后台持续保活中（OK 断开）"
@@ -348,7 +348,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                TarnLabel {
+                                TvLabel {
                                     objectName: "tvModeTitle"
                                     Layout.fillWidth: true
                                     text: screen.ruleMode ? "分流模式：规则模式" : "分流模式：全局模式"
@@ -381,7 +381,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                TarnLabel {
+                                TvLabel {
                                     objectName: "tvBridgeTitle"
                                     Layout.fillWidth: true
                                     text: "两步中转桥接：" + (screen.controller.bridge.enabled ? "已开启" : "已关闭")
@@ -411,7 +411,7 @@ FocusScope {
                             id: pairBody
                             width: parent.width - (pairChip.visible ? pairChip.width + 10 : 0)
                             spacing: 6
-                            TarnLabel {
+                            TvLabel {
                                 width: parent.width
                                 text: "手机免打字配对同步"
                             }
@@ -457,7 +457,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                TarnLabel {
+                                TvLabel {
                                     objectName: "tvUpdateTitle"
                                     Layout.fillWidth: true
                                     text: screen.updateKnown ? "发现新版本 v" + screen.info.latestVersion
@@ -507,7 +507,7 @@ FocusScope {
                             implicitWidth: chipLabel.implicitWidth + 36
                             implicitHeight: chipLabel.implicitHeight + 32
                             onActivated: screen.tabIndex = chip.index
-                            TarnLabel {
+                            TvLabel {
                                 id: chipLabel
                                 objectName: "chipLabel"
                                 x: 6
@@ -573,7 +573,7 @@ FocusScope {
                                     spacing: 8
                                     RowLayout {
                                         width: parent.width
-                                        TarnLabel {
+                                        TvLabel {
                                             objectName: "lineName"
                                             Layout.fillWidth: true
                                             text: screen.friendlyLineName(lineTile.row.name)
@@ -635,7 +635,7 @@ FocusScope {
                                     Column {
                                         Layout.fillWidth: true
                                         spacing: 4
-                                        TarnLabel {
+                                        TvLabel {
                                             width: parent.width
                                             text: groupTile.row.name + "（" + groupTile.row.totalRuleCount + " 条规则）"
                                         }

@@ -118,6 +118,11 @@ Item {
                     objectName: "groupToggle"
                     onTapped: row.toggleDetails()
                 }
+                KeyTarget {
+                    objectName: "groupToggleKey"
+                    name: row.group.name
+                    onActivated: row.toggleDetails()
+                }
             }
             TarnRuleActionPill {
                 Layout.alignment: Qt.AlignVCenter
@@ -144,6 +149,10 @@ Item {
                     maximumLineCount: 1
                     TapHandler { onTapped: row.toggleDetails() }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    KeyTarget {
+                        name: row.group.name
+                        onActivated: row.toggleDetails()
+                    }
                 }
                 TarnRuleActionPill {
                     value: row.group.action
