@@ -73,6 +73,25 @@ Rectangle {
     }
 
     onCurrentScreenChanged: loadScreen()
+
+    // Esc backs out of a screen to its entry in the rail (or the tab bar); dialogs close on Esc first.
+    function focusNavigation() {
+        const name = (desktopLayout ? "railTile_" : "tabKey_") + tabIndex;
+        const stack = [desktopLayout ? rail : tabBar];
+        while (stack.length > 0) {
+            const item = stack.pop();
+            if (item.objectName === name) {
+                item.forceActiveFocus(Qt.OtherFocusReason);
+                return true;
+            }
+            for (let i = 0; i < item.children.length; ++i)
+                stack.push(item.children[i]);
+        }
+        return false;
+    }
+    Keys.onEscapePressed: event => {
+        event.accepted = shellKind === "main" && focusNavigation();
+    }
     Component.onCompleted: loadScreen()
 
     color: TarnTokens.pageBackground
@@ -84,15 +103,6 @@ Rectangle {
             if (Qt.application.state === Qt.ApplicationActive)
                 app.command(["onAppResumedQml"]);
         }
-    }
-
-    Loader {
-        id: page
-        objectName: "screenLoader"
-        x: app.shellKind === "main" && app.desktopLayout ? rail.width : 0
-        y: 0
-        width: app.width - x
-        height: app.shellKind === "main" && !app.desktopLayout ? app.height - tabBar.height : app.height
     }
 
     // ----- desktop rail -----
@@ -337,6 +347,7 @@ Rectangle {
                         onClicked: app.tabIndex = cell.index
                     }
                     KeyTarget {
+                        objectName: "tabKey_" + cell.index
                         name: cell.modelData.label
                         onActivated: app.tabIndex = cell.index
                         Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
@@ -345,6 +356,16 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // Declared after the navigation, so Tab goes from the rail (or the tab bar) into the screen.
+    Loader {
+        id: page
+        objectName: "screenLoader"
+        x: app.shellKind === "main" && app.desktopLayout ? rail.width : 0
+        y: 0
+        width: app.width - x
+        height: app.shellKind === "main" && !app.desktopLayout ? app.height - tabBar.height : app.height
     }
 
     TarnToast {

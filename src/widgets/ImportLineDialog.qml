@@ -188,6 +188,15 @@ Popup {
                 id: pasteBox
                 objectName: "pasteBox"
                 textFormat: TextEdit.PlainText
+                // Tab leaves the box as it leaves every other field; pasted text keeps its own tabs.
+                Keys.onTabPressed: event => {
+                    event.accepted = true;
+                    nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                }
+                Keys.onBacktabPressed: event => {
+                    event.accepted = true;
+                    nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                }
                 font: TarnTokens.mono(12.5, 400)
                 color: TarnTokens.text
                 wrapMode: TextEdit.WrapAnywhere

@@ -159,23 +159,32 @@ Item {
                     onChanged: value => row.actionPicked(value)
                 }
             }
-            Flow {
+            Item {
                 Layout.fillWidth: true
-                TarnText {
-                    // As wide as its one-line text when that fits, so the count can follow on the same line.
-                    width: Math.min(descriptionMetrics.advanceWidth + 1, parent.width)
-                    text: row.group.description
-                    font: TarnTokens.font(12, 400)
-                    color: TarnTokens.textSecondary
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.4
-                }
-                CountText {
-                    count: row.group.totalRuleCount
-                    open: row.expanded
+                implicitHeight: compactDescription.implicitHeight
+                Flow {
+                    id: compactDescription
+                    width: parent.width
+                    TarnText {
+                        // As wide as its one-line text when that fits, so the count can follow on the same line.
+                        width: Math.min(descriptionMetrics.advanceWidth + 1, parent.width)
+                        text: row.group.description
+                        font: TarnTokens.font(12, 400)
+                        color: TarnTokens.textSecondary
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.4
+                    }
+                    CountText {
+                        count: row.group.totalRuleCount
+                        open: row.expanded
+                    }
                 }
                 TapHandler { onTapped: row.toggleDetails() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
+                KeyTarget {
+                    name: row.group.description
+                    onActivated: row.toggleDetails()
+                }
             }
         }
 

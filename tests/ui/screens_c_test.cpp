@@ -1,5 +1,6 @@
-// Qt Quick test: outside text (deployment values, backend answers, update notes) shown on every screen
-// is drawn as its literal text, and none of it makes the screens fetch anything.
+// Qt Quick tests of every screen with a real controller: outside text (deployment values, backend answers,
+// update notes) is drawn as its literal text and never fetched from, and every control is reachable by
+// keyboard.
 #include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -38,13 +39,13 @@ public:
     QStringList paths;
 };
 
-class PlainTextFixture : public QObject
+class ScreensFixture : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString markup READ markup CONSTANT)
 
 public:
-    PlainTextFixture()
+    ScreensFixture()
     {
         if (!m_server.listen(QHostAddress::LocalHost, 0))
             qFatal("the request recorder cannot listen");
@@ -52,7 +53,7 @@ public:
         DeploymentSettings::initialise({}, QCoreApplication::applicationDirPath());
         m_saved = DeploymentSettings::current();
     }
-    ~PlainTextFixture() override { DeploymentSettings::setCurrent(m_saved); }
+    ~ScreensFixture() override { DeploymentSettings::setCurrent(m_saved); }
 
     // Markup that a rich-text renderer would draw in bold and fetch an image for.
     [[nodiscard]] QString markup() const
@@ -159,15 +160,15 @@ public slots:
     {
         initialiseAppModule(*engine);
         if (!m_fixture)
-            m_fixture = std::make_unique<PlainTextFixture>();
+            m_fixture = std::make_unique<ScreensFixture>();
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     }
 
 private:
     // Made once the application exists (the recorder needs its event loop).
-    std::unique_ptr<PlainTextFixture> m_fixture;
+    std::unique_ptr<ScreensFixture> m_fixture;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(plain_text_test, Setup)
+QUICK_TEST_MAIN_WITH_SETUP(screens_c, Setup)
 
-#include "plain_text_test.moc"
+#include "screens_c_test.moc"
