@@ -2,7 +2,11 @@
 target_sources(tarnvale_core PRIVATE
   src/services/controller/line_list_model.h
   src/services/controller/line_list_model.cpp
+  src/core/custom_rule_check.cpp
 )
+
+# Custom rules checked at entry, the accepted ones against the real core.
+tarn_add_test(custom_rule_check_test LABEL unit SOURCES tests/unit/custom_rule_check_test.cpp)
 
 # Every text of the screens, shell and controls is plain text (TarnText).
 add_test(NAME qml_plain_text_check

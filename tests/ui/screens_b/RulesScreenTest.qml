@@ -150,17 +150,36 @@ ScreenTestCase {
         compare(toasts.length, 4);
     }
 
-    function test_addRuleRefusesBlankPattern() {
+    // A pattern the core could not take is refused at entry with its reason; nothing is stored and what
+    // was typed stays for correcting.
+    function test_addRuleRefusesBadPattern_data() {
+        return [
+            { tag: "blank", downs: 0, pattern: "    ", reason: "请输入域名、关键字、IP 网段或端口" },
+            { tag: "domain with a scheme", downs: 2, pattern: "https://example.org",
+              reason: "只填写域名本身，不带 http:// 等前缀和路径" },
+            { tag: "address range that is none", downs: 3, pattern: "10.20/16",
+              reason: "IP 网段格式不正确，应类似 10.20.0.0/16 或 192.168.1.5" },
+            { tag: "port out of range", downs: 4, pattern: "70000", reason: "端口应为 1 到 65535 之间的整数" }
+        ];
+    }
+    function test_addRuleRefusesBadPattern(data) {
         const screen = open();
         const before = fixture.controller.customRules.length;
         tap(item(screen, "addRuleHeader"));
         const dialog = item(screen, "addRuleDialog");
         tryVerify(() => dialog.opened);
-        typeInto(item(dialog.contentItem, "rulePatternField"), "    ");
+        const type = item(dialog.contentItem, "ruleTypeChoice");
+        type.forceActiveFocus();
+        for (let i = 0; i < data.downs; ++i)
+            keyClick(Qt.Key_Down);
+        typeInto(item(dialog.contentItem, "rulePatternField"), data.pattern);
+        typeInto(item(dialog.contentItem, "ruleNoteField"), "kept");
         tap(item(dialog.contentItem, "saveRule"));
         const error = item(dialog.contentItem, "ruleError");
         verify(error.visible);
-        compare(error.text, "请输入域名、关键字、IP 网段或端口");
+        compare(error.text, data.reason);
+        compare(item(dialog.contentItem, "rulePatternField").text, data.pattern);
+        compare(item(dialog.contentItem, "ruleNoteField").text, "kept");
         sameColor(error.color, "#FFB91C1C", "error colour");
         verify(dialog.opened);
         compare(fixture.controller.customRules.length, before);
