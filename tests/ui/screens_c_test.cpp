@@ -2,10 +2,12 @@
 // update notes) is drawn as its literal text and never fetched from, and every control is reachable by
 // keyboard.
 #include <QCoreApplication>
+#include <QGlyphRun>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTextLayout>
 #include <QtQuickTest>
 
 #include <memory>
@@ -66,6 +68,22 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/canary/%2").arg(m_server.serverPort()).arg(tag);
     }
     Q_INVOKABLE QStringList requests() const { return m_server.paths; }
+
+    // Glyphs of the text that no font of the family and its substitutes has (drawn as boxes).
+    Q_INVOKABLE int missingGlyphs(const QString& family, const QString& text) const
+    {
+        QTextLayout layout(text, QFont(family));
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        int missing = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            for (const quint32 glyph : run.glyphIndexes())
+                missing += glyph == 0 ? 1 : 0;
+        }
+        return missing;
+    }
 
     // origin "deployment": every deployment value the screens show holds markup (built-in line hosts,
     // demo rule patterns, rule-group suffixes, example values, the default e-mail).

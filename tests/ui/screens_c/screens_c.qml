@@ -7,4 +7,5 @@ Item {
 
     PlainTextCases {}
     KeyboardCases {}
+    FontCases {}
 }
