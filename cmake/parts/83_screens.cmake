@@ -20,3 +20,7 @@ tarn_add_test(ui_screens_c_test LABEL ui SOURCES tests/ui/screens_c_test.cpp tes
 target_compile_definitions(ui_screens_c_test PRIVATE
   QUICK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests/ui/screens_c/screens_c.qml")
 target_include_directories(ui_screens_c_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui)
+
+# The host's tray messages for a dropped or failed-over tunnel.
+target_sources(tarnvale_host PRIVATE host/tunnel_watch.h host/tunnel_watch.cpp)
+target_include_directories(host_window_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui)

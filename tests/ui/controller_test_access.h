@@ -11,6 +11,7 @@ public:
     explicit TarnControllerTestAccess(TarnController& controller) : m_c(controller) {}
 
     void setState(TunnelState state) { m_c.m_state = state; }
+    void setStayConnected(bool stay) { m_c.m_stayConnected = stay; }
     void setConnectedSeconds(int seconds) { m_c.m_connectedSeconds = seconds; }
     void setRates(qint64 down, qint64 up)
     {
