@@ -359,9 +359,12 @@ Rectangle {
     }
 
     // Declared after the navigation, so Tab goes from the rail (or the tab bar) into the screen.
+    // Only the selected screen exists; it is built off the first frame (asynchronously), so the window
+    // shows at once and the screen appears as soon as it is ready.
     Loader {
         id: page
         objectName: "screenLoader"
+        asynchronous: true
         x: app.shellKind === "main" && app.desktopLayout ? rail.width : 0
         y: 0
         width: app.width - x

@@ -1,5 +1,7 @@
 #include "services/app_entry.h"
 
+#include <QPointer>
+
 namespace tarnvale {
 
 std::unique_ptr<TarnController> startClient(const std::function<void(TarnController&)>& runUi,
@@ -13,12 +15,28 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     auto controller = std::make_unique<TarnController>(options.timings);
     if (options.configure)
         options.configure(*controller);
-    step("initPlatformMode");
-    controller->initPlatformMode();
-    step("startBackgroundServices");
-    controller->startBackgroundServices();
-    step("trySyncFromServer");
-    controller->trySyncFromServer();
+    auto startServices = [observer = options.observer, target = QPointer<TarnController>(controller.get())] {
+        if (!target)
+            return;
+        auto step = [&observer](const char* name) {
+            if (observer)
+                observer(name);
+        };
+        step("initPlatformMode");
+        target->initPlatformMode();
+        step("startBackgroundServices");
+        target->startBackgroundServices();
+        step("trySyncFromServer");
+        target->trySyncFromServer();
+    };
+    if (options.deferServices) {
+        step("runUi");
+        if (runUi)
+            runUi(*controller);
+        options.deferServices(std::move(startServices));
+        return controller;
+    }
+    startServices();
     step("runUi");
     if (runUi)
         runUi(*controller);

@@ -17,6 +17,10 @@ struct StartupOptions
     // Runs on the new controller before any of its services starts (the desktop host attaches its channel
     // here, so the first tray state reaches it).
     std::function<void(TarnController&)> configure;
+    // When set, the UI comes first and TV detection, the background services and the sign-in start only
+    // when this calls the function it is given: the app module does so after the window's first frame, so
+    // no disk or network work stands between the start and the first screen.
+    std::function<void(std::function<void()> startServices)> deferServices;
 };
 
 // Creates the controller, starts TV detection without waiting, starts the background services, starts the
