@@ -22,6 +22,7 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -170,6 +171,12 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
 
 // ----- parent side -----
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values[values.size() / 2];
+}
+
 struct ChildResult
 {
     double wallMsToFrame = -1;
@@ -245,10 +252,12 @@ ChildResult measure(const QString& kind, int seconds, const QString& deployment,
     return result;
 }
 
-void row(const char* what, double ours, double base, const char* unit, const char* against)
+// One figure against its baseline, with the goal for the ratio ("<= 2.00", "< 1.02").
+void row(const char* what, double ours, double base, const char* unit, const char* against, const char* goal)
 {
-    std::printf("%-44s %10.1f %-3s %10.1f %-3s  ratio %6.2f   (against %s)\n", what, ours, unit, base, unit,
-                base > 0 ? ours / base : 0.0, against);
+    const double ratio = base > 0 ? ours / base : 0.0;
+    std::printf("%-44s %10.1f %-3s %10.1f %-3s  ratio %6.2f  goal %s   (against %s)\n", what, ours, unit,
+                base, unit, ratio, goal, against);
 }
 
 // A folder holding the stand-in core under the core's name, its sample script, a private home for the
@@ -300,7 +309,7 @@ int runHourBench()
         return 1;
     }
     row("resident memory after an hour of samples", r.hourRssKb / 1024.0, r.minuteRssKb / 1024.0, "MiB",
-        "the same process after the first minute");
+        "the same process after the first minute", "< 1.02");
     return 0;
 }
 
@@ -346,7 +355,7 @@ int main(int argc, char** argv)
     const QString deployment = parser.value("deployment");
 
     QList<double> clientFrame, emptyFrame;
-    long clientRss = -1, emptyRss = -1;
+    QList<double> clientRss, emptyRss;
     for (int i = 0; i < runs; ++i) {
         const ChildResult c = measure(QStringLiteral("client"), 0, deployment, false);
         const ChildResult e = measure(QStringLiteral("empty"), 0, QString(), false);
@@ -357,15 +366,15 @@ int main(int argc, char** argv)
         }
         clientFrame << c.wallMsToFrame;
         emptyFrame << e.wallMsToFrame;
-        clientRss = c.frameRssKb;
-        emptyRss = e.frameRssKb;
+        clientRss << c.frameRssKb / 1024.0;
+        emptyRss << e.frameRssKb / 1024.0;
     }
     std::sort(clientFrame.begin(), clientFrame.end());
     std::sort(emptyFrame.begin(), emptyFrame.end());
     row("start-up to first frame (median)", clientFrame[runs / 2], emptyFrame[runs / 2], "ms",
-        "empty Qt Quick window 1180x760");
-    row("resident memory at first frame", clientRss / 1024.0, emptyRss / 1024.0, "MiB",
-        "empty Qt Quick window 1180x760");
+        "empty Qt Quick window 1180x760", "<= 2.00");
+    row("resident memory at first frame (median)", median(clientRss), median(emptyRss), "MiB",
+        "empty Qt Quick window 1180x760", "<= 1.50");
 
     if (seconds > 0) {
         const bool connect = parser.isSet("connect");
@@ -380,7 +389,12 @@ int main(int argc, char** argv)
                                     .arg(seconds)
                                     .arg(connect ? QStringLiteral("connected") : QStringLiteral("idle"))
                                     .toUtf8();
-        row(what.constData(), c.cpuMs, e.cpuMs, "ms", "the same empty window, idle");
+        row(what.constData(), c.cpuMs, e.cpuMs, "ms", "the same empty window, idle", "(see per minute)");
+        // The goal is absolute: what the window costs per minute while the tunnel is up and nobody looks.
+        const double perMinute = c.cpuMs * 60.0 / seconds;
+        std::printf("%-44s %10.1f ms/min  goal <= 60 ms/min   (ratio %.2f of the goal)\n",
+                    connect ? "CPU per minute, connected and idle" : "CPU per minute, idle", perMinute,
+                    perMinute / 60.0);
     }
     if (parser.isSet("hour"))
         return runHourBench();

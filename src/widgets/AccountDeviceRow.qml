@@ -117,17 +117,25 @@ Item {
                 color: TarnTokens.text
                 elide: Text.ElideRight
             }
+            // Long system names give way (cut with an ellipsis) so the last-seen text stays in view.
             Row {
                 width: parent.width
                 TarnText {
+                    objectName: "compactOs"
+                    width: Math.min(implicitWidth, parent.width - compactSeen.width)
                     text: row.device.os + " · "
                     font: TarnTokens.font(12, 400)
                     color: TarnTokens.textSecondary
+                    elide: Text.ElideRight
                 }
                 TarnText {
+                    id: compactSeen
+                    objectName: "compactSeen"
+                    width: Math.min(implicitWidth, parent.width * 0.6)
                     text: row.device.lastSeen
                     font: TarnTokens.font(12, 400)
                     color: row.seenColor
+                    elide: Text.ElideRight
                 }
             }
         }

@@ -89,9 +89,13 @@ public:
     // demo rule patterns, rule-group suffixes, example values, the default e-mail).
     // origin "backend": a bootstrap answer with markup in every text of lines, account, devices, groups
     // and custom rules, an update whose notes hold markup, and a status message with markup.
+    // origin "long": the same answer with a long unbroken text in every field instead of the markup.
+    // Any other origin: the built-in state.
     Q_INVOKABLE QObject* controllerFrom(const QString& origin)
     {
-        const QString m = markup();
+        const QString m = origin == QLatin1String("long")
+                              ? QStringLiteral("很长的名字Very-Long-Name-").repeated(6) + QStringLiteral("🇯🇵")
+                              : markup();
         DeploymentSettings settings = m_saved;
         if (origin == QLatin1String("deployment")) {
             for (auto it = settings.lineHosts.begin(); it != settings.lineHosts.end(); ++it)
@@ -110,7 +114,7 @@ public:
         DeploymentSettings::setCurrent(settings);
         auto controller = std::make_unique<TarnController>();
         DeploymentSettings::setCurrent(m_saved);
-        if (origin == QLatin1String("backend")) {
+        if (origin == QLatin1String("backend") || origin == QLatin1String("long")) {
             const std::string t = m.toStdString();
             const ordered_json payload = {
                 {"ok", true},

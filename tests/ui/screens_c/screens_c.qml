@@ -8,4 +8,5 @@ Item {
     PlainTextCases {}
     KeyboardCases {}
     FontCases {}
+    LayoutCases {}
 }
