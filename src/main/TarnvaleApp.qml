@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Tarnvale
 
 // The root of the client: picks the TV shell, the login screen or the main shell on every change of the
@@ -109,6 +108,8 @@ Rectangle {
     Rectangle {
         id: rail
         objectName: "desktopRail"
+        // Above the screen, so the header's tips may reach over it.
+        z: 1
         visible: app.shellKind === "main" && app.desktopLayout
         width: 220
         height: app.height
@@ -412,8 +413,36 @@ Rectangle {
                     iconButton.onTap();
             }
         }
-        ToolTip.visible: iconMouse.containsMouse
-        ToolTip.delay: 500
-        ToolTip.text: tip
+        // The tip under the pointer after a short rest. Drawn here rather than with the controls' ToolTip:
+        // the shell is the first frame, and the controls module is not loaded until a screen needs it.
+        Timer {
+            id: tipDelay
+            property bool elapsed: false
+            interval: 500
+            running: iconMouse.containsMouse
+            onTriggered: elapsed = true
+            onRunningChanged: {
+                if (!running)
+                    elapsed = false;
+            }
+        }
+        Rectangle {
+            objectName: "railTip"
+            visible: tipDelay.elapsed && iconMouse.containsMouse
+            x: Math.min(0, app.width - iconButton.mapToItem(app, 0, 0).x - width - 8)
+            y: iconButton.height + 6
+            z: 10
+            width: tipText.implicitWidth + 16
+            height: tipText.implicitHeight + 10
+            radius: 6
+            color: TarnTokens.text
+            TarnText {
+                id: tipText
+                anchors.centerIn: parent
+                text: iconButton.tip
+                font: TarnTokens.font(12, 400)
+                color: TarnTokens.white
+            }
+        }
     }
 }
