@@ -47,6 +47,22 @@ Item {
                                     : connecting ? TarnTokens.amber : TarnTokens.idleGrey
 
     // Hours are not cut at 24 and may take three digits.
+    // The live figures, refreshed with the clock once a second (and with every other change, which
+    // notifies the clock too): a traffic sample between two ticks then costs no repaint of its own.
+    property string clockText: formatClock(0)
+    property string downText: controller.formatRate(0)
+    property string upText: controller.formatRate(0)
+    function refreshLive() {
+        clockText = formatClock(controller.connectedSeconds);
+        downText = controller.formatRate(controller.downRate);
+        upText = controller.formatRate(controller.upRate);
+    }
+    Connections {
+        target: screen.controller
+        function onClockChanged() { screen.refreshLive(); }
+    }
+    Component.onCompleted: refreshLive()
+
     function formatClock(seconds: int): string {
         const pad = n => String(n).padStart(2, "0");
         const hours = Math.floor(seconds / 3600);
@@ -210,9 +226,9 @@ Item {
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    clockText: screen.formatClock(screen.controller.connectedSeconds)
-                    downText: screen.controller.formatRate(screen.controller.downRate)
-                    upText: screen.controller.formatRate(screen.controller.upRate)
+                    clockText: screen.clockText
+                    downText: screen.downText
+                    upText: screen.upText
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode
@@ -234,9 +250,9 @@ Item {
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    clockText: screen.formatClock(screen.controller.connectedSeconds)
-                    downText: screen.controller.formatRate(screen.controller.downRate)
-                    upText: screen.controller.formatRate(screen.controller.upRate)
+                    clockText: screen.clockText
+                    downText: screen.downText
+                    upText: screen.upText
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode

@@ -53,6 +53,21 @@ FocusScope {
     function formatPairCode(code) {
         return code.length === 6 ? code.slice(0, 3) + " " + code.slice(3) : code;
     }
+    // The live figures, refreshed with the clock once a second (and with every other change).
+    property string clockText: formatClock(0)
+    property string downText: controller.formatRate(0)
+    property string upText: controller.formatRate(0)
+    function refreshLive() {
+        clockText = formatClock(controller.connectedSeconds);
+        downText = controller.formatRate(controller.downRate);
+        upText = controller.formatRate(controller.upRate);
+    }
+    Connections {
+        target: screen.controller
+        function onClockChanged() { screen.refreshLive(); }
+    }
+    Component.onCompleted: refreshLive()
+
     function formatClock(seconds) {
         const pad = n => String(n).padStart(2, "0");
         return pad(Math.floor(seconds / 3600)) + ":" + pad(Math.floor((seconds % 3600) / 60)) + ":" + pad(seconds % 60);
@@ -310,7 +325,7 @@ FocusScope {
                             }
                             TarnText {
                                 objectName: "tvClock"
-                                text: screen.formatClock(screen.controller.connectedSeconds)
+                                text: screen.clockText
                                 font: TarnTokens.mono(34, 500)
                                 color: screen.ink
                             }
@@ -324,11 +339,11 @@ FocusScope {
                             Row {
                                 spacing: 16
                                 Hint {
-                                    text: "下行 " + screen.controller.formatRate(screen.controller.downRate)
+                                    text: "下行 " + screen.downText
                                     font: TarnTokens.mono(13, 400)
                                 }
                                 Hint {
-                                    text: "上行 " + screen.controller.formatRate(screen.controller.upRate)
+                                    text: "上行 " + screen.upText
                                     font: TarnTokens.mono(13, 400)
                                 }
                             }
