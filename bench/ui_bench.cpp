@@ -121,7 +121,17 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
         view.setContent(QUrl(), nullptr, new QQuickItem);
     }
     bool framed = false;
+    bool screenShown = false;
     QObject::connect(&view, &QQuickView::frameSwapped, &app, [&] {
+        // The client's first frame is its shell; the first frame with the selected screen in it follows.
+        if (framed && !screenShown && controller && view.rootObject()) {
+            const auto* page = view.rootObject()->property("page").value<QObject*>();
+            if (page && page->property("status").toInt() == 1 /* Loader.Ready */) {
+                screenShown = true;
+                std::printf("SCREEN rss_kb=%ld\n", residentKb());
+                std::fflush(stdout);
+            }
+        }
         if (framed)
             return;
         framed = true;
@@ -132,7 +142,16 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
             return;
         }
         if (seconds <= 0) {
-            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+            // The client waits (bounded) for its screen to be drawn too; the empty window is done.
+            auto poll = std::make_shared<QTimer>();
+            poll->setInterval(10);
+            QObject::connect(poll.get(), &QTimer::timeout, &app, [&, poll, waited = 0]() mutable {
+                if (!controller || screenShown || (waited += 10) > 10000) {
+                    poll->stop();
+                    QCoreApplication::exit(0);
+                }
+            });
+            poll->start();
             return;
         }
         [](tarnvale::TarnController* c, bool wantConnect, int seconds) -> QCoro::Task<> {
@@ -181,6 +200,8 @@ struct ChildResult
 {
     double wallMsToFrame = -1;
     long frameRssKb = -1;
+    double wallMsToScreen = -1;
+    long screenRssKb = -1;
     double cpuMs = -1;
     long endRssKb = -1;
     int hourSamples = -1;
@@ -229,6 +250,9 @@ ChildResult measure(const QString& kind, int seconds, const QString& deployment,
             if (line.startsWith("FRAME")) {
                 result.wallMsToFrame = double(clock.nsecsElapsed()) / 1e6;
                 result.frameRssKb = field("rss_kb").toLong();
+            } else if (line.startsWith("SCREEN")) {
+                result.wallMsToScreen = double(clock.nsecsElapsed()) / 1e6;
+                result.screenRssKb = field("rss_kb").toLong();
             } else if (line.startsWith("CPU")) {
                 result.cpuMs = field("cpu_ms").toDouble();
                 result.endRssKb = field("rss_kb").toLong();
@@ -356,6 +380,7 @@ int main(int argc, char** argv)
 
     QList<double> clientFrame, emptyFrame;
     QList<double> clientRss, emptyRss;
+    QList<double> clientScreen, clientScreenRss;
     for (int i = 0; i < runs; ++i) {
         const ChildResult c = measure(QStringLiteral("client"), 0, deployment, false);
         const ChildResult e = measure(QStringLiteral("empty"), 0, QString(), false);
@@ -367,6 +392,8 @@ int main(int argc, char** argv)
         clientFrame << c.wallMsToFrame;
         emptyFrame << e.wallMsToFrame;
         clientRss << c.frameRssKb / 1024.0;
+        clientScreen << c.wallMsToScreen;
+        clientScreenRss << c.screenRssKb / 1024.0;
         emptyRss << e.frameRssKb / 1024.0;
     }
     std::sort(clientFrame.begin(), clientFrame.end());
@@ -375,6 +402,12 @@ int main(int argc, char** argv)
         "empty Qt Quick window 1180x760", "<= 2.00");
     row("resident memory at first frame (median)", median(clientRss), median(emptyRss), "MiB",
         "empty Qt Quick window 1180x760", "<= 1.50");
+    // For the record: the first frame is the shell; these are the same figures once the first screen is
+    // drawn (no goal of their own).
+    row("start-up to the first screen drawn (median)", median(clientScreen), median(emptyFrame), "ms",
+        "empty Qt Quick window's first frame", "none");
+    row("resident memory, first screen drawn (median)", median(clientScreenRss), median(emptyRss), "MiB",
+        "empty Qt Quick window 1180x760", "none");
 
     if (seconds > 0) {
         const bool connect = parser.isSet("connect");

@@ -71,7 +71,10 @@ Rectangle {
         page.setSource(url, properties);
     }
 
-    onCurrentScreenChanged: loadScreen()
+    onCurrentScreenChanged: {
+        if (firstFrameShown)
+            loadScreen();
+    }
 
     // Esc backs out of a screen to its entry in the rail (or the tab bar); dialogs close on Esc first.
     function focusNavigation() {
@@ -91,7 +94,25 @@ Rectangle {
     Keys.onEscapePressed: event => {
         event.accepted = shellKind === "main" && focusNavigation();
     }
-    Component.onCompleted: loadScreen()
+    // The first frame is the shell alone (background, rail or tab bar); the selected screen is built right
+    // after it, so nothing the screen needs (its controls, its fonts) stands between the start and the
+    // first frame. Without a window, or when no frame comes (a window started hidden), it is built anyway.
+    property bool firstFrameShown: false
+    onFirstFrameShownChanged: loadScreen()
+    Component.onCompleted: {
+        if (!Window.window)
+            firstFrameShown = true;
+    }
+    Connections {
+        target: app.Window.window
+        enabled: !app.firstFrameShown
+        function onFrameSwapped() { app.firstFrameShown = true; }
+    }
+    Timer {
+        interval: 1000
+        running: !app.firstFrameShown
+        onTriggered: app.firstFrameShown = true
+    }
 
     color: TarnTokens.pageBackground
 
