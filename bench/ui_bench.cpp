@@ -88,7 +88,11 @@ QCoro::Task<> runHour(tarnvale::TarnController* c)
         if (c->downRate() == count->last)
             return;
         count->last = c->downRate();
-        if (++count->samples == 60)
+        // The first minute at the real pace also holds the one-off work of the start: the first update
+        // check, 3 s after start. At this pace 60 samples pass long before it, so the mark waits for it.
+        const bool startDone = (!c->updateKickoffTimer() || !c->updateKickoffTimer()->isActive()) &&
+                               c->updateStage() != tarnvale::UpdateStage::checking;
+        if (++count->samples >= 60 && count->minuteRss < 0 && startDone)
             count->minuteRss = residentKb();
     });
     QTimer tick;
