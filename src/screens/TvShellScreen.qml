@@ -62,9 +62,18 @@ FocusScope {
         downText = controller.formatRate(controller.downRate);
         upText = controller.formatRate(controller.upRate);
     }
+    // While the window is hidden (in the tray) nothing is drawn, so nothing is refreshed either; showing
+    // it again brings the figures up to date.
     Connections {
         target: screen.controller
-        function onClockChanged() { screen.refreshLive(); }
+        function onClockChanged() {
+            if (!screen.Window.window || screen.Window.window.visible)
+                screen.refreshLive();
+        }
+    }
+    Connections {
+        target: screen.Window.window
+        function onVisibleChanged() { screen.refreshLive(); }
     }
     Component.onCompleted: refreshLive()
 

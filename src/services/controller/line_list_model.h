@@ -56,8 +56,6 @@ public:
     // The position of the row with this id, or -1.
     Q_INVOKABLE int indexOf(const QString& id) const;
 
-    // Shows these rows, keeping every row whose id is still there (exposed for the model's own tests).
-    void setRows(QList<QVariantMap> rows);
     // Whether a line passes a protocol tab and a search text.
     [[nodiscard]] static bool linePasses(const QVariantMap& line, const QString& tab, const QString& search);
 
@@ -68,6 +66,8 @@ signals:
     void countChanged();
 
 private:
+    // Shows these rows, keeping every row whose id is still there.
+    void setRows(QList<QVariantMap> rows);
     void refresh();
     [[nodiscard]] QList<QVariantMap> collect() const;
 
