@@ -22,6 +22,7 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -83,11 +84,15 @@ QCoro::Task<> runHour(tarnvale::TarnController* c)
     };
     auto count = std::make_shared<Count>();
     count->last = c->downRate();
-    const auto link = QObject::connect(c, &tarnvale::TarnController::changed, [c, count] {
+    const auto link = QObject::connect(c, &tarnvale::TarnController::ratesChanged, [c, count] {
         if (c->downRate() == count->last)
             return;
         count->last = c->downRate();
-        if (++count->samples == 60)
+        // The first minute at the real pace also holds the one-off work of the start: the first update
+        // check, 3 s after start. At this pace 60 samples pass long before it, so the mark waits for it.
+        const bool startDone = (!c->updateKickoffTimer() || !c->updateKickoffTimer()->isActive()) &&
+                               c->updateStage() != tarnvale::UpdateStage::checking;
+        if (++count->samples >= 60 && count->minuteRss < 0 && startDone)
             count->minuteRss = residentKb();
     });
     QTimer tick;
@@ -120,7 +125,17 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
         view.setContent(QUrl(), nullptr, new QQuickItem);
     }
     bool framed = false;
+    bool screenShown = false;
     QObject::connect(&view, &QQuickView::frameSwapped, &app, [&] {
+        // The client's first frame is its shell; the first frame with the selected screen in it follows.
+        if (framed && !screenShown && controller && view.rootObject()) {
+            const auto* page = view.rootObject()->property("page").value<QObject*>();
+            if (page && page->property("status").toInt() == 1 /* Loader.Ready */) {
+                screenShown = true;
+                std::printf("SCREEN rss_kb=%ld\n", residentKb());
+                std::fflush(stdout);
+            }
+        }
         if (framed)
             return;
         framed = true;
@@ -131,7 +146,16 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
             return;
         }
         if (seconds <= 0) {
-            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+            // The client waits (bounded) for its screen to be drawn too; the empty window is done.
+            auto poll = std::make_shared<QTimer>();
+            poll->setInterval(10);
+            QObject::connect(poll.get(), &QTimer::timeout, &app, [&, poll, waited = 0]() mutable {
+                if (!controller || screenShown || (waited += 10) > 10000) {
+                    poll->stop();
+                    QCoreApplication::exit(0);
+                }
+            });
+            poll->start();
             return;
         }
         [](tarnvale::TarnController* c, bool wantConnect, int seconds) -> QCoro::Task<> {
@@ -170,10 +194,18 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
 
 // ----- parent side -----
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values[values.size() / 2];
+}
+
 struct ChildResult
 {
     double wallMsToFrame = -1;
     long frameRssKb = -1;
+    double wallMsToScreen = -1;
+    long screenRssKb = -1;
     double cpuMs = -1;
     long endRssKb = -1;
     int hourSamples = -1;
@@ -222,6 +254,9 @@ ChildResult measure(const QString& kind, int seconds, const QString& deployment,
             if (line.startsWith("FRAME")) {
                 result.wallMsToFrame = double(clock.nsecsElapsed()) / 1e6;
                 result.frameRssKb = field("rss_kb").toLong();
+            } else if (line.startsWith("SCREEN")) {
+                result.wallMsToScreen = double(clock.nsecsElapsed()) / 1e6;
+                result.screenRssKb = field("rss_kb").toLong();
             } else if (line.startsWith("CPU")) {
                 result.cpuMs = field("cpu_ms").toDouble();
                 result.endRssKb = field("rss_kb").toLong();
@@ -245,10 +280,12 @@ ChildResult measure(const QString& kind, int seconds, const QString& deployment,
     return result;
 }
 
-void row(const char* what, double ours, double base, const char* unit, const char* against)
+// One figure against its baseline, with the goal for the ratio ("<= 2.00", "< 1.02").
+void row(const char* what, double ours, double base, const char* unit, const char* against, const char* goal)
 {
-    std::printf("%-44s %10.1f %-3s %10.1f %-3s  ratio %6.2f   (against %s)\n", what, ours, unit, base, unit,
-                base > 0 ? ours / base : 0.0, against);
+    const double ratio = base > 0 ? ours / base : 0.0;
+    std::printf("%-44s %10.1f %-3s %10.1f %-3s  ratio %6.2f  goal %s   (against %s)\n", what, ours, unit,
+                base, unit, ratio, goal, against);
 }
 
 // A folder holding the stand-in core under the core's name, its sample script, a private home for the
@@ -300,7 +337,7 @@ int runHourBench()
         return 1;
     }
     row("resident memory after an hour of samples", r.hourRssKb / 1024.0, r.minuteRssKb / 1024.0, "MiB",
-        "the same process after the first minute");
+        "the same process after the first minute", "< 1.02");
     return 0;
 }
 
@@ -346,7 +383,8 @@ int main(int argc, char** argv)
     const QString deployment = parser.value("deployment");
 
     QList<double> clientFrame, emptyFrame;
-    long clientRss = -1, emptyRss = -1;
+    QList<double> clientRss, emptyRss;
+    QList<double> clientScreen, clientScreenRss;
     for (int i = 0; i < runs; ++i) {
         const ChildResult c = measure(QStringLiteral("client"), 0, deployment, false);
         const ChildResult e = measure(QStringLiteral("empty"), 0, QString(), false);
@@ -357,15 +395,23 @@ int main(int argc, char** argv)
         }
         clientFrame << c.wallMsToFrame;
         emptyFrame << e.wallMsToFrame;
-        clientRss = c.frameRssKb;
-        emptyRss = e.frameRssKb;
+        clientRss << c.frameRssKb / 1024.0;
+        clientScreen << c.wallMsToScreen;
+        clientScreenRss << c.screenRssKb / 1024.0;
+        emptyRss << e.frameRssKb / 1024.0;
     }
     std::sort(clientFrame.begin(), clientFrame.end());
     std::sort(emptyFrame.begin(), emptyFrame.end());
     row("start-up to first frame (median)", clientFrame[runs / 2], emptyFrame[runs / 2], "ms",
-        "empty Qt Quick window 1180x760");
-    row("resident memory at first frame", clientRss / 1024.0, emptyRss / 1024.0, "MiB",
-        "empty Qt Quick window 1180x760");
+        "empty Qt Quick window 1180x760", "<= 2.00");
+    row("resident memory at first frame (median)", median(clientRss), median(emptyRss), "MiB",
+        "empty Qt Quick window 1180x760", "<= 1.50");
+    // For the record: the first frame is the shell; these are the same figures once the first screen is
+    // drawn (no goal of their own).
+    row("start-up to the first screen drawn (median)", median(clientScreen), median(emptyFrame), "ms",
+        "empty Qt Quick window's first frame", "none");
+    row("resident memory, first screen drawn (median)", median(clientScreenRss), median(emptyRss), "MiB",
+        "empty Qt Quick window 1180x760", "none");
 
     if (seconds > 0) {
         const bool connect = parser.isSet("connect");
@@ -380,7 +426,12 @@ int main(int argc, char** argv)
                                     .arg(seconds)
                                     .arg(connect ? QStringLiteral("connected") : QStringLiteral("idle"))
                                     .toUtf8();
-        row(what.constData(), c.cpuMs, e.cpuMs, "ms", "the same empty window, idle");
+        row(what.constData(), c.cpuMs, e.cpuMs, "ms", "the same empty window, idle", "(see per minute)");
+        // The goal is absolute: what the window costs per minute while the tunnel is up and nobody looks.
+        const double perMinute = c.cpuMs * 60.0 / seconds;
+        std::printf("%-44s %10.1f ms/min  goal <= 60 ms/min   (ratio %.2f of the goal)\n",
+                    connect ? "CPU per minute, connected and idle" : "CPU per minute, idle", perMinute,
+                    perMinute / 60.0);
     }
     if (parser.isSet("hour"))
         return runHourBench();

@@ -3,10 +3,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
+#include <QCoro/QCoroTask>
+#include <QTimer>
+
 #include "services/controller/tarn_controller.h"
+#include "tunnel_watch.h"
 
 #if defined(Q_OS_WIN)
 #include "win/win_title_bar.h"
@@ -25,6 +30,7 @@ HostWindow::HostWindow(QStringList arguments, std::unique_ptr<TrayIcon> tray, Ap
 
 HostWindow::~HostWindow()
 {
+    m_tunnelWatch.reset();
     if (m_trayIconAdded && m_tray)
         m_tray->remove();
     m_trayIconAdded = false;
@@ -69,6 +75,11 @@ bool HostWindow::createWindow(const QString& title, QPoint origin, QSize size)
         return false;
     }
     m_view->resize(size);
+    if (m_controller)
+        m_tunnelWatch =
+            std::make_unique<TunnelWatch>(*m_controller, [this](const QString& title, const QString& text) {
+                showTrayMessage(title, text);
+            });
 
 #if defined(Q_OS_WIN)
     tarnApplyTitleBarTheme(reinterpret_cast<void*>(m_view->winId()));
@@ -222,11 +233,64 @@ void HostWindow::releaseChannel()
     }
 }
 
+void HostWindow::showTrayMessage(const QString& title, const QString& text)
+{
+    if (m_trayIconAdded)
+        m_tray->showMessage(title, text);
+}
+
+bool HostWindow::ownsTunnel() const
+{
+    return m_controller && (m_controller->stayConnected() || m_controller->connectInFlight() ||
+                            m_controller->state() != TunnelState::disconnected);
+}
+
+void HostWindow::stopTunnelThenClose()
+{
+    if (m_stoppingTunnel)
+        return;
+    m_stoppingTunnel = true;
+    // Said where the user looks: in the window (which stays up) and on the tray icon.
+    if (QObject* root = m_view->rootObject())
+        QMetaObject::invokeMethod(root, "showToast", Q_ARG(QVariant, stoppingText()));
+    m_view->setTitle(QStringLiteral("Tarnvale · ") + stoppingText());
+    if (m_trayIconAdded)
+        m_tray->setTooltip(tooltipFor(stoppingText()));
+    QPointer<HostWindow> self(this);
+    // Queued: the stop may end while the close that started it is still being handled.
+    auto finish = [self] {
+        if (!self || self->m_tunnelStopped)
+            return;
+        self->m_tunnelStopped = true;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self && self->m_view)
+                    self->m_view->close();
+            },
+            Qt::QueuedConnection);
+    };
+    // A stop that hangs must not keep the window for ever.
+    QTimer::singleShot(closeStopLimitMs, this, finish);
+    [](QPointer<TarnController> controller, std::function<void()> done) -> QCoro::Task<> {
+        if (controller)
+            co_await controller->disconnect();
+        done();
+    }(QPointer<TarnController>(m_controller.get()), finish);
+}
+
 bool HostWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view.get() && event->type() == QEvent::Close) {
         if (!m_quitRequested && m_trayKeepAlive) {
             hideWindow();
+            event->ignore();
+            return true;
+        }
+        // With keep-alive off the window does not outlive the tunnel it started: it stops it first, in
+        // view, and closes once the tunnel is down and the system proxy is back.
+        if (!m_quitRequested && !m_tunnelStopped && ownsTunnel()) {
+            stopTunnelThenClose();
             event->ignore();
             return true;
         }

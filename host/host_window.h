@@ -75,6 +75,12 @@ public:
     [[nodiscard]] bool trayKeepAlive() const { return m_trayKeepAlive; }
     [[nodiscard]] bool quitRequested() const { return m_quitRequested; }
     [[nodiscard]] QString tooltip() const { return m_tooltip; }
+    // A close with keep-alive off is waiting for the tunnel it owns to stop.
+    [[nodiscard]] bool stoppingTunnel() const { return m_stoppingTunnel; }
+
+    // How long a close waits for the tunnel to stop before the window closes anyway.
+    static constexpr int closeStopLimitMs = 15000;
+    static QString stoppingText() { return QStringLiteral("正在断开连接并恢复系统网络，完成后关闭窗口..."); }
 
     // "Tarnvale · " + summary, cut to the tooltip limit (never in the middle of a surrogate pair).
     [[nodiscard]] static QString tooltipFor(const QString& summary);
@@ -88,6 +94,11 @@ protected:
 
 private:
     void sendToApp(const char* method);
+    // The tunnel is up, coming up or meant to be up.
+    [[nodiscard]] bool ownsTunnel() const;
+    // Keeps the window on screen saying so while the tunnel stops, then closes it.
+    void stopTunnelThenClose();
+    void showTrayMessage(const QString& title, const QString& text);
 
     QStringList m_arguments;
     std::unique_ptr<TrayIcon> m_tray;
@@ -101,6 +112,9 @@ private:
     bool m_trayConnected = false;
     bool m_trayKeepAlive = true;
     bool m_quitRequested = false;
+    bool m_stoppingTunnel = false;
+    bool m_tunnelStopped = false;
+    std::unique_ptr<class TunnelWatch> m_tunnelWatch;
 };
 
 } // namespace tarnvale

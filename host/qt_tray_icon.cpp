@@ -52,6 +52,21 @@ void QtTrayIcon::remove()
     m_menu.reset();
 }
 
+bool QtTrayIcon::showMessage(const QString& title, const QString& text)
+{
+    if (!m_tray || !QSystemTrayIcon::supportsMessages())
+        return false;
+#if defined(Q_OS_WIN)
+    const QString body = text;
+#else
+    // Desktop notification servers may read the body as markup (and fetch images named in it); line
+    // names and backend texts in it are shown as typed.
+    const QString body = text.toHtmlEscaped();
+#endif
+    m_tray->showMessage(title, body, QSystemTrayIcon::Warning, 8000);
+    return true;
+}
+
 void QtTrayIcon::rebuildMenu()
 {
     m_menu->clear();

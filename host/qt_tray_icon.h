@@ -21,6 +21,7 @@ public:
     bool add(const QString& tooltip) override;
     void setTooltip(const QString& tooltip) override;
     void remove() override;
+    bool showMessage(const QString& title, const QString& text) override;
 
 private:
     void rebuildMenu();

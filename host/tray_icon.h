@@ -26,6 +26,14 @@ public:
     virtual bool add(const QString& tooltip) = 0;
     virtual void setTooltip(const QString& tooltip) = 0;
     virtual void remove() = 0;
+    // A short message from the icon (a balloon or a desktop notification); false where the notification
+    // area has no messages. The text is plain text.
+    virtual bool showMessage(const QString& title, const QString& text)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(text);
+        return false;
+    }
 
     // Set by the host before add(): a click on the icon, the menu built anew for every opening, and the
     // command chosen from it.

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 #include "models/custom_rule_item.h"
 #include "models/json_coerce.h"
 #include "models/rule_group_config.h"
@@ -43,6 +45,10 @@ public:
     // loopback) and aim at loopback, an unspecified address, a "localhost" name or one of this machine's
     // own addresses. Goes before the user's rules; connections from loopback are not touched.
     static ordered_json lanGuardRule(const QString& sharedInboundTag, const QStringList& localAddresses);
+    // None when a custom rule of this type and pattern (trimmed) can be stored, else the reason to show:
+    // an empty pattern, a domain that is no domain name, an address range or port the core would refuse,
+    // an unknown type (custom_rule_check.cpp).
+    static std::optional<QString> checkCustomRule(const QString& type, const QString& pattern);
 
     // A preview with simplified matching: custom rules in list order, a three-octet prefix test for address
     // rules, no port rules and no group address ranges. Never fails.

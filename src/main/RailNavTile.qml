@@ -13,6 +13,21 @@ Rectangle {
     property var onTap: null
     readonly property bool hovered: mouse.containsMouse
 
+    function activate() {
+        if (typeof onTap === "function")
+            onTap();
+    }
+    activeFocusOnTab: true
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Keys.onSpacePressed: activate()
+    // Up and Down walk the rail.
+    Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus()
+    Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus()
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label
+    Accessible.onPressAction: activate()
+
     implicitHeight: 40
     radius: 8
     color: selected ? TarnTokens.white : hovered ? TarnTokens.railHover : "transparent"
@@ -33,10 +48,9 @@ Rectangle {
             size: 17
             color: tile.selected ? TarnTokens.accent : TarnTokens.textSecondary
         }
-        Text {
+        TarnText {
             anchors.verticalCenter: parent.verticalCenter
             text: tile.label
-            textFormat: Text.PlainText
             font: TarnTokens.font(13.5, tile.selected ? 500 : 400)
             color: tile.selected ? TarnTokens.text : TarnTokens.textSecondary
         }
@@ -61,14 +75,12 @@ Rectangle {
         radius: 2.5
         color: TarnTokens.accent
     }
+    FocusRing {}
     MouseArea {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            if (typeof tile.onTap === "function")
-                tile.onTap();
-        }
+        onClicked: tile.activate()
     }
 }

@@ -61,14 +61,13 @@ Item {
             height: parent.height
             color: TarnTokens.accent
         }
-        Text {
+        TarnText {
             id: label
             objectName: "toastText"
             x: 20
             y: 12
             width: box.width - 40
             text: toast.shownText
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Tarnvale
 
 // The root of the client: picks the TV shell, the login screen or the main shell on every change of the
@@ -72,8 +71,48 @@ Rectangle {
         page.setSource(url, properties);
     }
 
-    onCurrentScreenChanged: loadScreen()
-    Component.onCompleted: loadScreen()
+    onCurrentScreenChanged: {
+        if (firstFrameShown)
+            loadScreen();
+    }
+
+    // Esc backs out of a screen to its entry in the rail (or the tab bar); dialogs close on Esc first.
+    function focusNavigation() {
+        const name = (desktopLayout ? "railTile_" : "tabKey_") + tabIndex;
+        const stack = [desktopLayout ? rail : tabBar];
+        while (stack.length > 0) {
+            const item = stack.pop();
+            if (item.objectName === name) {
+                item.forceActiveFocus(Qt.OtherFocusReason);
+                return true;
+            }
+            for (let i = 0; i < item.children.length; ++i)
+                stack.push(item.children[i]);
+        }
+        return false;
+    }
+    Keys.onEscapePressed: event => {
+        event.accepted = shellKind === "main" && focusNavigation();
+    }
+    // The first frame is the shell alone (background, rail or tab bar); the selected screen is built right
+    // after it, so nothing the screen needs (its controls, its fonts) stands between the start and the
+    // first frame. Without a window, or when no frame comes (a window started hidden), it is built anyway.
+    property bool firstFrameShown: false
+    onFirstFrameShownChanged: loadScreen()
+    Component.onCompleted: {
+        if (!Window.window)
+            firstFrameShown = true;
+    }
+    Connections {
+        target: app.Window.window
+        enabled: !app.firstFrameShown
+        function onFrameSwapped() { app.firstFrameShown = true; }
+    }
+    Timer {
+        interval: 1000
+        running: !app.firstFrameShown
+        onTriggered: app.firstFrameShown = true
+    }
 
     color: TarnTokens.pageBackground
 
@@ -86,19 +125,12 @@ Rectangle {
         }
     }
 
-    Loader {
-        id: page
-        objectName: "screenLoader"
-        x: app.shellKind === "main" && app.desktopLayout ? rail.width : 0
-        y: 0
-        width: app.width - x
-        height: app.shellKind === "main" && !app.desktopLayout ? app.height - tabBar.height : app.height
-    }
-
     // ----- desktop rail -----
     Rectangle {
         id: rail
         objectName: "desktopRail"
+        // Above the screen, so the header's tips may reach over it.
+        z: 1
         visible: app.shellKind === "main" && app.desktopLayout
         width: 220
         height: app.height
@@ -139,7 +171,7 @@ Rectangle {
                             color: TarnTokens.accent
                         }
                     }
-                    Text {
+                    TarnText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Tarnvale"
                         font: TarnTokens.font(15, 600)
@@ -211,18 +243,17 @@ Rectangle {
                 width: parent.width
                 height: emailText.implicitHeight
 
-                Text {
+                TarnText {
                     id: emailText
                     objectName: "railEmail"
                     width: parent.width - logoutLink.implicitWidth - 8
                     text: app.user ? app.user.email : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: TarnTokens.font(12.5, 500)
                     color: TarnTokens.text
                 }
-                Text {
+                TarnText {
                     id: logoutLink
                     objectName: "railLogout"
                     anchors.right: parent.right
@@ -234,6 +265,10 @@ Rectangle {
                         anchors.margins: -4
                         cursorShape: Qt.PointingHandCursor
                         onClicked: app.command(["logout"])
+                    }
+                    KeyTarget {
+                        name: "退出"
+                        onActivated: app.command(["logout"])
                     }
                 }
             }
@@ -257,24 +292,24 @@ Rectangle {
 
                 Row {
                     id: remainRow
-                    Text {
+                    TarnText {
                         text: "剩余 "
                         font: TarnTokens.font(12, 400)
                         color: TarnTokens.textSecondary
                     }
-                    Text {
+                    TarnText {
                         objectName: "railRemain"
                         text: (app.user ? Number(app.user.remainGb) : 0).toFixed(1)
                         font: TarnTokens.mono(12, 500)
                         color: TarnTokens.text
                     }
-                    Text {
+                    TarnText {
                         text: " GB"
                         font: TarnTokens.font(12, 400)
                         color: TarnTokens.textSecondary
                     }
                 }
-                Text {
+                TarnText {
                     objectName: "railDevices"
                     anchors.right: parent.right
                     text: app.deviceCount + "/" + (app.user ? app.user.deviceLimit : 0) + " 台"
@@ -322,7 +357,7 @@ Rectangle {
                             size: 20
                             color: cell.selected ? TarnTokens.accent : TarnTokens.textSecondary
                         }
-                        Text {
+                        TarnText {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: cell.modelData.label
                             font: TarnTokens.font(11.5, cell.selected ? 600 : 400)
@@ -333,9 +368,29 @@ Rectangle {
                         anchors.fill: parent
                         onClicked: app.tabIndex = cell.index
                     }
+                    KeyTarget {
+                        objectName: "tabKey_" + cell.index
+                        name: cell.modelData.label
+                        onActivated: app.tabIndex = cell.index
+                        Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
+                        Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+                    }
                 }
             }
         }
+    }
+
+    // Declared after the navigation, so Tab goes from the rail (or the tab bar) into the screen.
+    // Only the selected screen exists; it is built off the first frame (asynchronously), so the window
+    // shows at once and the screen appears as soon as it is ready.
+    Loader {
+        id: page
+        objectName: "screenLoader"
+        asynchronous: true
+        x: app.shellKind === "main" && app.desktopLayout ? rail.width : 0
+        y: 0
+        width: app.width - x
+        height: app.shellKind === "main" && !app.desktopLayout ? app.height - tabBar.height : app.height
     }
 
     TarnToast {
@@ -372,8 +427,43 @@ Rectangle {
                     iconButton.onTap();
             }
         }
-        ToolTip.visible: iconMouse.containsMouse
-        ToolTip.delay: 500
-        ToolTip.text: tip
+        KeyTarget {
+            name: iconButton.tip
+            onActivated: {
+                if (typeof iconButton.onTap === "function")
+                    iconButton.onTap();
+            }
+        }
+        // The tip under the pointer after a short rest. Drawn here rather than with the controls' ToolTip:
+        // the shell is the first frame, and the controls module is not loaded until a screen needs it.
+        Timer {
+            id: tipDelay
+            property bool elapsed: false
+            interval: 500
+            running: iconMouse.containsMouse
+            onTriggered: elapsed = true
+            onRunningChanged: {
+                if (!running)
+                    elapsed = false;
+            }
+        }
+        Rectangle {
+            objectName: "railTip"
+            visible: tipDelay.elapsed && iconMouse.containsMouse
+            x: Math.min(0, app.width - iconButton.mapToItem(app, 0, 0).x - width - 8)
+            y: iconButton.height + 6
+            z: 10
+            width: tipText.implicitWidth + 16
+            height: tipText.implicitHeight + 10
+            radius: 6
+            color: TarnTokens.text
+            TarnText {
+                id: tipText
+                anchors.centerIn: parent
+                text: iconButton.tip
+                font: TarnTokens.font(12, 400)
+                color: TarnTokens.white
+            }
+        }
     }
 }

@@ -6,12 +6,13 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtQml/qqml.h>
 
 #include "services/app_entry.h"
-#include "settings/deployment_settings.h"
-#include "services/desktop_channel.h"
 #include "services/controller/tarn_controller.h"
+#include "services/desktop_channel.h"
+#include "settings/deployment_settings.h"
 
 // Generated with the QML module; registers its C++ types.
 void qml_register_types_Tarnvale();
@@ -19,6 +20,11 @@ void qml_register_types_Tarnvale();
 namespace tarnvale {
 
 Q_LOGGING_CATEGORY(lcApp, "tarnvale.app")
+
+namespace {
+// How long the background services wait for a first frame that does not come.
+constexpr int firstFrameBoundMs = 2000;
+} // namespace
 
 namespace {
 void registerCoreNamespaces()
@@ -67,8 +73,24 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
     StartupOptions options;
     options.userStore = std::make_shared<UserStore>();
     options.configure = [&launch](TarnController& controller) {
-        if (launch.channel)
+        if (launch.channel) {
             controller.supervisor().setDesktopLink(std::make_shared<DesktopChannelLink>(launch.channel));
+            // The tray's commands (quit above all) work from the start, before the services do.
+            controller.bindDesktopLifecycleHandlers();
+        }
+    };
+    // The services start with the first frame, or after a short bound for a window that shows none
+    // (started hidden); whichever comes first, once.
+    options.deferServices = [&view](std::function<void()> startServices) {
+        auto once = std::make_shared<std::function<void()>>(std::move(startServices));
+        auto link = std::make_shared<QMetaObject::Connection>();
+        auto run = [once, link] {
+            QObject::disconnect(*link);
+            if (auto start = std::exchange(*once, nullptr))
+                start();
+        };
+        *link = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, run, Qt::QueuedConnection);
+        QTimer::singleShot(firstFrameBoundMs, &view, run);
     };
     return startClient(
         [&view](TarnController& controller) {

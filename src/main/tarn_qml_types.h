@@ -9,6 +9,7 @@
 #include "main/app_module.h"
 
 #include "models/tunnel_types.h"
+#include "services/controller/line_list_model.h"
 #include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
@@ -19,6 +20,14 @@ struct TarnControllerForeign
     QML_FOREIGN(tarnvale::TarnController)
     QML_NAMED_ELEMENT(TarnController)
     QML_UNCREATABLE("The client creates its one controller at start-up")
+};
+
+// TarnListModel { controller: ...; source: "lines" }: one of the controller's lists with stable rows.
+struct TarnListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(tarnvale::TarnListModel)
+    QML_NAMED_ELEMENT(TarnListModel)
 };
 
 // TunnelStates (TunnelStates.TunnelState.connected, TunnelStates.UpdateStage.checking, ...) is registered by

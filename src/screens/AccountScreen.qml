@@ -70,7 +70,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                TarnText {
                     Layout.fillWidth: true
                     text: "我的账号"
                     font: TarnTokens.font(20, 600)
@@ -139,7 +139,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                Text {
+                TarnText {
                     Layout.fillWidth: true
                     text: "近 14 天每日流量（GB）"
                     font: TarnTokens.font(14, 600)
@@ -147,17 +147,17 @@ Item {
                     elide: Text.ElideRight
                 }
                 Row {
-                    Text {
+                    TarnText {
                         text: "12/18"
                         font: TarnTokens.mono(12, 500)
                         color: TarnTokens.accent
                     }
-                    Text {
+                    TarnText {
                         text: " 峰值 · "
                         font: TarnTokens.font(12, 400)
                         color: TarnTokens.textSecondary
                     }
-                    Text {
+                    TarnText {
                         text: "24.6 GB"
                         font: TarnTokens.mono(12, 500)
                         color: TarnTokens.text
@@ -170,7 +170,7 @@ Item {
                 values: [8.2, 10.4, 9.1, 13.5, 11.8, 15.2, 12.6, 16.4, 14.1, 17.8, 15.9, 24.6, 18.2, 16.0]
             }
 
-            Text {
+            TarnText {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 Layout.bottomMargin: 4
@@ -178,22 +178,27 @@ Item {
                 font: TarnTokens.font(14, 600)
                 color: TarnTokens.text
             }
-            Column {
+            ListView {
+                id: deviceRows
+                objectName: "deviceRows"
                 Layout.fillWidth: true
-                Repeater {
-                    model: screen.controller.devices
-                    delegate: AccountDeviceRow {
-                        required property var modelData
-                        required property int index
-                        objectName: "deviceRow_" + index
-                        width: parent.width
-                        device: modelData
-                        compact: screen.compact
-                        pending: screen.pendingRemoveId !== null && screen.pendingRemoveId === modelData.id
-                        onAskRemove: screen.pendingRemoveId = modelData.id
-                        onCancelRemove: screen.pendingRemoveId = null
-                        onConfirmRemove: screen.confirmRemove(modelData.id)
-                    }
+                implicitHeight: contentHeight
+                interactive: false
+                model: TarnListModel {
+                    controller: screen.controller
+                    source: "devices"
+                }
+                delegate: AccountDeviceRow {
+                    required property var row
+                    required property int index
+                    objectName: "deviceRow_" + index
+                    width: deviceRows.width
+                    device: row
+                    compact: screen.compact
+                    pending: screen.pendingRemoveId !== null && screen.pendingRemoveId === row.id
+                    onAskRemove: screen.pendingRemoveId = row.id
+                    onCancelRemove: screen.pendingRemoveId = null
+                    onConfirmRemove: screen.confirmRemove(row.id)
                 }
             }
         }

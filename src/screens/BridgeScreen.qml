@@ -92,14 +92,14 @@ Item {
             width: page.width - (screen.compact ? 32 : 72)
             spacing: 0
 
-            Text {
+            TarnText {
                 Layout.fillWidth: true
                 text: "桥接与局域网共享"
                 font: TarnTokens.font(20, 600)
                 color: TarnTokens.text
                 wrapMode: Text.Wrap
             }
-            Text {
+            TarnText {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 text: "用一条高速专线中转另一条纯净出口，或把加密网络共享给同一 Wi-Fi 设备"
@@ -147,7 +147,7 @@ Item {
                             }
                         }
 
-                        Text {
+                        TarnText {
                             Layout.fillWidth: true
                             Layout.topMargin: 16
                             Layout.bottomMargin: 6
@@ -175,14 +175,14 @@ Item {
                                 size: 16
                                 color: TarnTokens.accent
                             }
-                            Text {
+                            TarnText {
                                 text: "加密隧道二次桥接至"
                                 font: TarnTokens.font(12.5, 500)
                                 color: TarnTokens.accent
                             }
                         }
 
-                        Text {
+                        TarnText {
                             Layout.fillWidth: true
                             Layout.bottomMargin: 6
                             text: "第二步：选择最终出口（住宅 IP 或 OpenVPN 内网）"
@@ -198,7 +198,7 @@ Item {
                             onPicked: value => screen.exitId = value
                         }
 
-                        Text {
+                        TarnText {
                             objectName: "bridgeError"
                             visible: screen.bridgeError.length > 0
                             Layout.fillWidth: true
@@ -240,14 +240,14 @@ Item {
                         width: parent.width - 36
                         spacing: 0
 
-                        Text {
+                        TarnText {
                             Layout.fillWidth: true
                             text: "共享给同局域网其他设备"
                             font: TarnTokens.font(13.5, 500)
                             color: TarnTokens.text
                             wrapMode: Text.Wrap
                         }
-                        Text {
+                        TarnText {
                             Layout.fillWidth: true
                             Layout.topMargin: 3
                             text: "让同一 Wi-Fi 下的客厅电视、手机或游戏机直接复用当前加密链路。"
@@ -267,12 +267,12 @@ Item {
                                 screen.showToast(value ? "已开启局域网共享" : "已关闭局域网共享");
                             }
                             Row {
-                                Text {
+                                TarnText {
                                     text: "监听地址 "
                                     font: TarnTokens.font(12, 400)
                                     color: TarnTokens.textSecondary
                                 }
-                                Text {
+                                TarnText {
                                     objectName: "listenAddress"
                                     text: "0.0.0.0:" + screen.controller.localPort
                                     font: TarnTokens.mono(12, 400)
@@ -301,7 +301,7 @@ Item {
                             }
                         }
 
-                        Text {
+                        TarnText {
                             Layout.fillWidth: true
                             Layout.topMargin: 16
                             Layout.bottomMargin: 6

@@ -47,6 +47,31 @@ Item {
                                     : connecting ? TarnTokens.amber : TarnTokens.idleGrey
 
     // Hours are not cut at 24 and may take three digits.
+    // The live figures, refreshed with the clock once a second (and with every other change, which
+    // notifies the clock too): a traffic sample between two ticks then costs no repaint of its own.
+    property string clockText: formatClock(0)
+    property string downText: controller.formatRate(0)
+    property string upText: controller.formatRate(0)
+    function refreshLive() {
+        clockText = formatClock(controller.connectedSeconds);
+        downText = controller.formatRate(controller.downRate);
+        upText = controller.formatRate(controller.upRate);
+    }
+    // While the window is hidden (in the tray) nothing is drawn, so nothing is refreshed either; showing
+    // it again brings the figures up to date.
+    Connections {
+        target: screen.controller
+        function onClockChanged() {
+            if (!screen.Window.window || screen.Window.window.visible)
+                screen.refreshLive();
+        }
+    }
+    Connections {
+        target: screen.Window.window
+        function onVisibleChanged() { screen.refreshLive(); }
+    }
+    Component.onCompleted: refreshLive()
+
     function formatClock(seconds: int): string {
         const pad = n => String(n).padStart(2, "0");
         const hours = Math.floor(seconds / 3600);
@@ -142,8 +167,7 @@ Item {
                 height: wraps ? title.implicitHeight + 10 + tools.height
                               : Math.max(title.implicitHeight, tools.height)
 
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     id: title
                     text: "连接"
                     font: TarnTokens.font(20, 600)
@@ -221,9 +245,9 @@ Item {
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    clockText: screen.formatClock(screen.controller.connectedSeconds)
-                    downText: screen.controller.formatRate(screen.controller.downRate)
-                    upText: screen.controller.formatRate(screen.controller.upRate)
+                    clockText: screen.clockText
+                    downText: screen.downText
+                    upText: screen.upText
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode
@@ -245,9 +269,9 @@ Item {
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    clockText: screen.formatClock(screen.controller.connectedSeconds)
-                    downText: screen.controller.formatRate(screen.controller.downRate)
-                    upText: screen.controller.formatRate(screen.controller.upRate)
+                    clockText: screen.clockText
+                    downText: screen.downText
+                    upText: screen.upText
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode
@@ -282,7 +306,10 @@ Item {
                     id: table
                     objectName: "lineTable"
                     width: screen.compact ? lower.width : lower.width - 28 - lower.railWidth
-                    lines: screen.controller.enabledLines
+                    lines: TarnListModel {
+                        controller: screen.controller
+                        source: "enabledLines"
+                    }
                     latencies: screen.controller.lineLatency
                     connected: screen.connected
                     compact: screen.compact

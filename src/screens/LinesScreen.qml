@@ -19,14 +19,16 @@ Item {
 
     readonly property bool compact: width < 680
     readonly property bool connected: controller.state === TunnelStates.TunnelState.connected
-    readonly property var filteredLines: filterLines(controller.lines, filterTab, searchText)
+    // The rows shown; a change of the controller updates them in place (see TarnListModel).
+    readonly property TarnListModel filteredLines: TarnListModel {
+        controller: screen.controller
+        source: "lines"
+        filterTab: screen.filterTab
+        searchText: screen.searchText
+    }
     readonly property string exitId: controller.activeExitLine.id
     readonly property string entryId: controller.bridge.enabled
                                       ? controller.findLineQml(controller.bridge.entryId).id : ""
-
-    // Stands in for a row whose line has just gone, until the rows are rebuilt.
-    readonly property var noLine: ({ id: "", name: "", note: "", protocol: "", host: "", port: 0, pingMs: 0,
-                                     warning: "", credentialMask: "", isOvpn: false })
 
     readonly property var tabs: [
         { key: "all", label: "全部" },
@@ -35,25 +37,6 @@ Item {
         { key: "CLASSIC", label: "VLESS / Trojan" },
         { key: "OpenVPN", label: "OpenVPN 证书" }
     ]
-
-    // Protocol comparisons are exact and case-sensitive; only the OpenVPN tab ignores case (isOvpn).
-    function passesTab(line, tab: string): bool {
-        switch (tab) {
-        case "all": return true;
-        case "AnyTLS": return line.protocol === "AnyTLS";
-        case "QUIC": return line.protocol === "Hysteria2" || line.protocol.includes("TUIC");
-        case "CLASSIC": return line.protocol === "VLESS" || line.protocol === "Trojan";
-        case "OpenVPN": return line.isOvpn;
-        }
-        return false;
-    }
-    function filterLines(lines, tab: string, search: string): var {
-        const query = search.trim().toLowerCase();
-        return lines.filter(line => passesTab(line, tab)
-                            && (query === ""
-                                || (line.name + " " + line.host + " " + line.protocol + " " + line.note)
-                                       .toLowerCase().includes(query)));
-    }
 
     function showTarnImportDialog() {
         const dialog = importDialogComponent.createObject(screen, {
@@ -127,8 +110,7 @@ Item {
                 height: wraps ? title.implicitHeight + 10 + tools.height
                               : Math.max(title.implicitHeight, tools.height)
 
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     id: title
                     text: "全部线路"
                     font: TarnTokens.font(20, 600)
@@ -208,8 +190,7 @@ Item {
                             width: tabLabel.implicitWidth
                             height: tabLabel.implicitHeight + 18
 
-                            Text {
-                                textFormat: Text.PlainText
+                            TarnText {
                                 id: tabLabel
                                 objectName: "tabLabel"
                                 y: 9
@@ -229,6 +210,12 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: screen.filterTab = tab.modelData.key
                             }
+                            KeyTarget {
+                                name: tab.modelData.label
+                                onActivated: screen.filterTab = tab.modelData.key
+                                Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
+                                Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+                            }
                         }
                     }
                 }
@@ -241,34 +228,64 @@ Item {
             Rectangle { width: body.width; height: 1; color: TarnTokens.divider }
             Item { width: 1; height: 8 }
 
-            // Rows are bound by position, so a change notification (the clock ticks every second while
-            // connected) updates them in place instead of building every row again under the pointer.
-            Repeater {
+            // One delegate per line for as long as the line is listed: a change of the controller updates
+            // the row in place, so a click that lands meanwhile is not lost.
+            ListView {
+                id: lineRows
                 objectName: "lineRows"
-                model: screen.filteredLines.length
+                width: body.width
+                height: contentHeight
+                interactive: false
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                currentIndex: -1
+                model: screen.filteredLines
                 delegate: LinesLineRow {
+                    required property var row
                     required property int index
-                    readonly property var entry: screen.filteredLines[index] ?? screen.noLine
-                    objectName: "lineRow_" + entry.id
-                    width: body.width
-                    line: entry
+                    objectName: "lineRow_" + row.id
+                    width: lineRows.width
+                    line: row
                     compact: screen.compact
                     connected: screen.connected
-                    isExit: entry.id === screen.exitId
-                    isEntry: screen.entryId !== "" && entry.id === screen.entryId
-                    onConnectRequested: screen.connectToLine(entry.id, entry.name)
-                    onEditRequested: screen.showTarnEditLineDialog(entry)
-                    latency: screen.controller.lineLatency[entry.id]
-                    onDiagnoseRequested: screen.showDoctor(entry.id, entry.name)
+                    isExit: row.id === screen.exitId
+                    isEntry: screen.entryId !== "" && row.id === screen.entryId
+                    keyFocus: lineRows.activeFocus && lineRows.currentIndex === index
+                    onConnectRequested: screen.connectToLine(row.id, row.name)
+                    onEditRequested: screen.showTarnEditLineDialog(row)
+                    latency: screen.controller.lineLatency[row.id]
+                    onDiagnoseRequested: screen.showDoctor(row.id, row.name)
+                }
+                onActiveFocusChanged: {
+                    if (activeFocus && currentIndex < 0 && count > 0)
+                        currentIndex = 0;
+                }
+                // Enter connects to the line under the keyboard, E edits it.
+                Keys.onReturnPressed: lineRows.activateCurrent(false)
+                Keys.onEnterPressed: lineRows.activateCurrent(false)
+                Keys.onSpacePressed: lineRows.activateCurrent(false)
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_E) {
+                        event.accepted = true;
+                        lineRows.activateCurrent(true);
+                    }
+                }
+                function activateCurrent(edit: bool) {
+                    const line = screen.filteredLines.get(currentIndex);
+                    if (!line.id)
+                        return;
+                    if (edit)
+                        screen.showTarnEditLineDialog(line);
+                    else if (!(screen.connected && line.id === screen.exitId))
+                        screen.connectToLine(line.id, line.name);
                 }
             }
 
             Item {
-                visible: screen.filteredLines.length === 0
+                visible: screen.filteredLines.count === 0
                 width: body.width
                 height: visible ? emptyText.implicitHeight + 80 : 0
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     id: emptyText
                     objectName: "emptyText"
                     anchors.centerIn: parent

@@ -60,7 +60,7 @@ Item {
                         size: 20
                         color: TarnTokens.accent
                     }
-                    Text {
+                    TarnText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Tarnvale"
                         font: TarnTokens.font(16, 600)
@@ -68,12 +68,12 @@ Item {
                     }
                 }
                 Item { width: 1; height: 6 }
-                Text {
+                TarnText {
                     text: "账号登录"
                     font: TarnTokens.font(20, 600)
                     color: TarnTokens.text
                 }
-                Text {
+                TarnText {
                     width: parent.width
                     text: "登录后自动同步你的专属线路与剩余流量。"
                     wrapMode: Text.Wrap
@@ -81,7 +81,7 @@ Item {
                     color: TarnTokens.textSecondary
                 }
                 Item { width: 1; height: 6 }
-                Text {
+                TarnText {
                     text: "邮箱账号"
                     font: TarnTokens.font(TarnTokens.field.labelSize, 400)
                     color: TarnTokens.field.labelColor
@@ -94,7 +94,7 @@ Item {
                     hint: "输入邮箱"
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 }
-                Text {
+                TarnText {
                     text: "密码"
                     font: TarnTokens.font(TarnTokens.field.labelSize, 400)
                     color: TarnTokens.field.labelColor
@@ -109,12 +109,11 @@ Item {
                     passwordCharacter: "•"
                     inputMethodHints: Qt.ImhHiddenText | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 }
-                Text {
+                TarnText {
                     objectName: "loginError"
                     visible: screen.loginError.length > 0
                     width: parent.width
                     text: screen.loginError
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: TarnTokens.font(12.5, 400)
                     color: TarnTokens.error
@@ -128,7 +127,7 @@ Item {
                     variant: "primary"
                     onTap: () => screen.submit()
                 }
-                Text {
+                TarnText {
                     objectName: "advancedToggle"
                     text: (screen.showAdvanced ? "▾" : "▸") + " 高级：自定义服务器地址"
                     font: TarnTokens.font(12.5, 400)
@@ -138,6 +137,10 @@ Item {
                         anchors.margins: -4
                         cursorShape: Qt.PointingHandCursor
                         onClicked: screen.showAdvanced = !screen.showAdvanced
+                    }
+                    KeyTarget {
+                        name: parent.text
+                        onActivated: screen.showAdvanced = !screen.showAdvanced
                     }
                 }
                 // Kept alive while hidden, so an edited address survives closing the section.

@@ -107,7 +107,7 @@ Item {
             // Header.
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                TarnText {
                     Layout.fillWidth: true
                     text: "分流规则"
                     font: TarnTokens.font(20, 600)
@@ -134,7 +134,7 @@ Item {
                     value: screen.controller.routeMode
                     onChanged: value => screen.pickMode(value)
                 }
-                Text {
+                TarnText {
                     objectName: "modeDescription"
                     width: Math.min(modeMetrics.advanceWidth + 1, parent.width)
                     height: Math.max(implicitHeight, 36)
@@ -186,7 +186,7 @@ Item {
                     onTap: () => screen.runTest()
                 }
             }
-            Text {
+            TarnText {
                 objectName: "testVerdict"
                 Layout.fillWidth: true
                 Layout.topMargin: 7
@@ -205,7 +205,7 @@ Item {
                 columns: groupTitle.implicitWidth + fallbackRow.implicitWidth + 12 <= width ? 2 : 1
                 columnSpacing: 12
                 rowSpacing: 4
-                Text {
+                TarnText {
                     id: groupTitle
                     objectName: "groupSectionTitle"
                     Layout.fillWidth: true
@@ -218,7 +218,7 @@ Item {
                 Row {
                     id: fallbackRow
                     Layout.alignment: groupHeader.columns === 2 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
-                    Text {
+                    TarnText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "未命中默认："
                         font: TarnTokens.font(12.5, 400)
@@ -235,21 +235,26 @@ Item {
                     }
                 }
             }
-            Column {
+            ListView {
+                id: groupRows
+                objectName: "groupRows"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                Repeater {
-                    model: screen.controller.groups
-                    delegate: RulesGroupRow {
-                        required property var modelData
-                        objectName: "groupRow_" + modelData.id
-                        width: parent.width
-                        group: modelData
-                        compact: screen.compact
-                        expanded: screen.expandedGroupIds[modelData.id] === true
-                        onToggleDetails: screen.toggleGroup(modelData.id)
-                        onActionPicked: action => screen.pickGroupAction(modelData, action)
-                    }
+                implicitHeight: contentHeight
+                interactive: false
+                model: TarnListModel {
+                    controller: screen.controller
+                    source: "groups"
+                }
+                delegate: RulesGroupRow {
+                    required property var row
+                    objectName: "groupRow_" + row.id
+                    width: groupRows.width
+                    group: row
+                    compact: screen.compact
+                    expanded: screen.expandedGroupIds[row.id] === true
+                    onToggleDetails: screen.toggleGroup(row.id)
+                    onActionPicked: action => screen.pickGroupAction(row, action)
                 }
             }
 
@@ -259,12 +264,12 @@ Item {
                 Layout.topMargin: 24
                 Flow {
                     Layout.fillWidth: true
-                    Text {
+                    TarnText {
                         text: "自定义精确规则（"
                         font: TarnTokens.font(15, 600)
                         color: TarnTokens.text
                     }
-                    Text {
+                    TarnText {
                         objectName: "customRuleCount"
                         text: String(screen.controller.customRules.length)
                         font: TarnTokens.mono(14.5, 600)
@@ -272,7 +277,7 @@ Item {
                         height: parent.children[0].height
                         verticalAlignment: Text.AlignVCenter
                     }
-                    Text {
+                    TarnText {
                         text: " 条 · 最高优先级）"
                         font: TarnTokens.font(15, 600)
                         color: TarnTokens.text
@@ -286,20 +291,25 @@ Item {
                     onTapped: screen.openAddRule()
                 }
             }
-            Column {
+            ListView {
+                id: customRows
+                objectName: "customRows"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                Repeater {
-                    model: screen.controller.customRules
-                    delegate: RulesCustomRow {
-                        required property var modelData
-                        required property int index
-                        objectName: "customRow_" + index
-                        width: parent.width
-                        rule: modelData
-                        compact: screen.compact
-                        onRemoveRequested: screen.removeRule(modelData)
-                    }
+                implicitHeight: contentHeight
+                interactive: false
+                model: TarnListModel {
+                    controller: screen.controller
+                    source: "customRules"
+                }
+                delegate: RulesCustomRow {
+                    required property var row
+                    required property int index
+                    objectName: "customRow_" + index
+                    width: customRows.width
+                    rule: row
+                    compact: screen.compact
+                    onRemoveRequested: screen.removeRule(row)
                 }
             }
         }

@@ -35,25 +35,15 @@ FocusScope {
                                        || controller.updateStage === TunnelStates.UpdateStage.verifying
                                        || controller.updateStage === TunnelStates.UpdateStage.installing
 
-    // Lists shown in tiles, replaced only when something shown changes: the controller notifies every
-    // second while connected, and rebuilding the tiles each time would flicker and drop the hover.
-    property var lineEntries: []
-    property var groupEntries: []
-
-    function refreshLists() {
-        const lines = controller.enabledLines.map(l => ({
-            id: l.id, name: l.name, note: l.note, protocol: l.protocol, pingMs: l.pingMs, warning: l.warning }));
-        if (JSON.stringify(lines) !== JSON.stringify(lineEntries))
-            lineEntries = lines;
-        const groups = controller.groups.map(g => ({
-            id: g.id, name: g.name, description: g.description, action: g.action, count: g.totalRuleCount }));
-        if (JSON.stringify(groups) !== JSON.stringify(groupEntries))
-            groupEntries = groups;
+    // Lists shown in tiles. Their rows keep their identity across changes of the controller, so a tile
+    // keeps its focus and hover while its line is measured or another line comes or goes.
+    readonly property TarnListModel lineEntries: TarnListModel {
+        controller: screen.controller
+        source: "enabledLines"
     }
-    Component.onCompleted: refreshLists()
-    Connections {
-        target: screen.controller
-        function onChanged() { screen.refreshLists(); }
+    readonly property TarnListModel groupEntries: TarnListModel {
+        controller: screen.controller
+        source: "groups"
     }
 
     function friendlyLineName(name) {
@@ -63,6 +53,30 @@ FocusScope {
     function formatPairCode(code) {
         return code.length === 6 ? code.slice(0, 3) + " " + code.slice(3) : code;
     }
+    // The live figures, refreshed with the clock once a second (and with every other change).
+    property string clockText: formatClock(0)
+    property string downText: controller.formatRate(0)
+    property string upText: controller.formatRate(0)
+    function refreshLive() {
+        clockText = formatClock(controller.connectedSeconds);
+        downText = controller.formatRate(controller.downRate);
+        upText = controller.formatRate(controller.upRate);
+    }
+    // While the window is hidden (in the tray) nothing is drawn, so nothing is refreshed either; showing
+    // it again brings the figures up to date.
+    Connections {
+        target: screen.controller
+        function onClockChanged() {
+            if (!screen.Window.window || screen.Window.window.visible)
+                screen.refreshLive();
+        }
+    }
+    Connections {
+        target: screen.Window.window
+        function onVisibleChanged() { screen.refreshLive(); }
+    }
+    Component.onCompleted: refreshLive()
+
     function formatClock(seconds) {
         const pad = n => String(n).padStart(2, "0");
         return pad(Math.floor(seconds / 3600)) + ":" + pad(Math.floor((seconds % 3600) / 60)) + ":" + pad(seconds % 60);
@@ -188,12 +202,12 @@ FocusScope {
     }
 
     // ----- look ----- (inline components cannot see this file's ids: colours are written out)
-    component Label: Text {
+    component TvLabel: TarnText {
         color: "#FFF1F5F9"
         font: TarnTokens.font(15, 500)
         elide: Text.ElideRight
     }
-    component Hint: Text {
+    component Hint: TarnText {
         color: "#FF94A3B8"
         font: TarnTokens.font(13, 400)
         elide: Text.ElideRight
@@ -225,7 +239,7 @@ FocusScope {
                     color: screen.accent
                 }
             }
-            Text {
+            TarnText {
                 text: "Tarnvale TV"
                 font: TarnTokens.font(22, 600)
                 color: screen.ink
@@ -255,7 +269,7 @@ FocusScope {
                 implicitWidth: exitLabel.implicitWidth + 28
                 implicitHeight: exitLabel.implicitHeight + 20
                 onActivated: screen.controller.setTvMode(false)
-                Label {
+                TvLabel {
                     id: exitLabel
                     x: 4
                     text: "返回桌面/触屏版"
@@ -309,7 +323,7 @@ FocusScope {
                                     radius: 4.5
                                     color: screen.connecting && !screen.connected ? screen.amber : screen.accent
                                 }
-                                Label {
+                                TvLabel {
                                     objectName: "tvStatusText"
                                     width: parent.width - 17
                                     text: screen.connected ? "已连接 · 后台持续保活中（OK 断开）"
@@ -318,9 +332,9 @@ FocusScope {
                                     font: TarnTokens.font(14, 500)
                                 }
                             }
-                            Text {
+                            TarnText {
                                 objectName: "tvClock"
-                                text: screen.formatClock(screen.controller.connectedSeconds)
+                                text: screen.clockText
                                 font: TarnTokens.mono(34, 500)
                                 color: screen.ink
                             }
@@ -334,11 +348,11 @@ FocusScope {
                             Row {
                                 spacing: 16
                                 Hint {
-                                    text: "下行 " + screen.controller.formatRate(screen.controller.downRate)
+                                    text: "下行 " + screen.downText
                                     font: TarnTokens.mono(13, 400)
                                 }
                                 Hint {
-                                    text: "上行 " + screen.controller.formatRate(screen.controller.upRate)
+                                    text: "上行 " + screen.upText
                                     font: TarnTokens.mono(13, 400)
                                 }
                             }
@@ -358,7 +372,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                Label {
+                                TvLabel {
                                     objectName: "tvModeTitle"
                                     Layout.fillWidth: true
                                     text: screen.ruleMode ? "分流模式：规则模式" : "分流模式：全局模式"
@@ -391,7 +405,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                Label {
+                                TvLabel {
                                     objectName: "tvBridgeTitle"
                                     Layout.fillWidth: true
                                     text: "两步中转桥接：" + (screen.controller.bridge.enabled ? "已开启" : "已关闭")
@@ -421,7 +435,7 @@ FocusScope {
                             id: pairBody
                             width: parent.width - (pairChip.visible ? pairChip.width + 10 : 0)
                             spacing: 6
-                            Label {
+                            TvLabel {
                                 width: parent.width
                                 text: "手机免打字配对同步"
                             }
@@ -442,7 +456,7 @@ FocusScope {
                             height: pairCodeText.implicitHeight + 12
                             radius: 8
                             color: "#222DD4BF"
-                            Text {
+                            TarnText {
                                 id: pairCodeText
                                 objectName: "tvPairCode"
                                 anchors.centerIn: parent
@@ -467,7 +481,7 @@ FocusScope {
                             spacing: 6
                             RowLayout {
                                 width: parent.width
-                                Label {
+                                TvLabel {
                                     objectName: "tvUpdateTitle"
                                     Layout.fillWidth: true
                                     text: screen.updateKnown ? "发现新版本 v" + screen.info.latestVersion
@@ -504,8 +518,8 @@ FocusScope {
                     spacing: 12
                     Repeater {
                         model: [
-                            "专线节点 (" + screen.lineEntries.length + ")",
-                            "精细分流规则 (" + screen.groupEntries.length + " 组)"
+                            "专线节点 (" + screen.lineEntries.count + ")",
+                            "精细分流规则 (" + screen.groupEntries.count + " 组)"
                         ]
                         delegate: TvFocusTile {
                             id: chip
@@ -517,7 +531,7 @@ FocusScope {
                             implicitWidth: chipLabel.implicitWidth + 36
                             implicitHeight: chipLabel.implicitHeight + 32
                             onActivated: screen.tabIndex = chip.index
-                            Label {
+                            TvLabel {
                                 id: chipLabel
                                 objectName: "chipLabel"
                                 x: 6
@@ -557,41 +571,41 @@ FocusScope {
                         columns: 2
                         spacing: 12
                         Repeater {
-                            model: screen.tabIndex === 0 ? screen.lineEntries : []
+                            model: screen.tabIndex === 0 ? screen.lineEntries : null
                             delegate: TvFocusTile {
                                 id: lineTile
-                                required property var modelData
+                                required property var row
                                 required property int index
-                                readonly property bool current: screen.connected && modelData.id === screen.exitLine.id
-                                readonly property bool maintenance: modelData.pingMs > 499
+                                readonly property bool current: screen.connected && row.id === screen.exitLine.id
+                                readonly property bool maintenance: row.pingMs > 499
                                 readonly property string badge: current ? "当前出口"
                                     : maintenance ? "维护中"
-                                    : modelData.warning.length > 0 ? "建议桥接"
+                                    : row.warning.length > 0 ? "建议桥接"
                                     : lineTile.focused ? "按 OK 连接" : ""
                                 readonly property color badgeColor: current ? screen.accent
                                     : maintenance ? screen.amber
-                                    : modelData.warning.length > 0 ? screen.grey : screen.accent
-                                objectName: "tvLine_" + modelData.id
-                                focusKey: "line:" + modelData.id
+                                    : row.warning.length > 0 ? screen.grey : screen.accent
+                                objectName: "tvLine_" + row.id
+                                focusKey: "line:" + row.id
                                 selected: current
                                 insets: 14
                                 width: (linesGrid.width - linesGrid.spacing) / 2
                                 height: 84
-                                onActivated: screen.connectLine(modelData)
+                                onActivated: screen.connectLine(row)
                                 Column {
                                     width: parent.width
                                     spacing: 8
                                     RowLayout {
                                         width: parent.width
-                                        Label {
+                                        TvLabel {
                                             objectName: "lineName"
                                             Layout.fillWidth: true
-                                            text: screen.friendlyLineName(lineTile.modelData.name)
+                                            text: screen.friendlyLineName(lineTile.row.name)
                                             font: TarnTokens.font(16, 600)
                                         }
-                                        Text {
+                                        TarnText {
                                             objectName: "linePing"
-                                            text: lineTile.maintenance ? "--" : lineTile.modelData.pingMs + " ms"
+                                            text: lineTile.maintenance ? "--" : lineTile.row.pingMs + " ms"
                                             font: TarnTokens.mono(14, 500)
                                             color: lineTile.maintenance ? screen.amber : screen.ink
                                         }
@@ -601,9 +615,9 @@ FocusScope {
                                         spacing: 8
                                         Hint {
                                             Layout.fillWidth: true
-                                            text: lineTile.modelData.note + " · " + lineTile.modelData.protocol
+                                            text: lineTile.row.note + " · " + lineTile.row.protocol
                                         }
-                                        Text {
+                                        TarnText {
                                             objectName: "lineBadge"
                                             visible: lineTile.badge.length > 0
                                             text: lineTile.badge
@@ -624,20 +638,20 @@ FocusScope {
                         width: rightList.width - 16
                         spacing: 10
                         Repeater {
-                            model: screen.tabIndex === 1 ? screen.groupEntries : []
+                            model: screen.tabIndex === 1 ? screen.groupEntries : null
                             delegate: TvFocusTile {
                                 id: groupTile
-                                required property var modelData
-                                readonly property string actionLabel: modelData.action === "direct" ? "本地直连"
-                                    : modelData.action === "reject" ? "拦截广告" : "走代理专线"
-                                readonly property color actionColor: modelData.action === "direct" ? "#FFCBD5E1"
-                                    : modelData.action === "reject" ? screen.amber : screen.accent
-                                objectName: "tvGroup_" + modelData.id
-                                focusKey: "group:" + modelData.id
+                                required property var row
+                                readonly property string actionLabel: row.action === "direct" ? "本地直连"
+                                    : row.action === "reject" ? "拦截广告" : "走代理专线"
+                                readonly property color actionColor: row.action === "direct" ? "#FFCBD5E1"
+                                    : row.action === "reject" ? screen.amber : screen.accent
+                                objectName: "tvGroup_" + row.id
+                                focusKey: "group:" + row.id
                                 insets: 14
                                 width: groupList.width
                                 implicitHeight: groupBody.implicitHeight + 28
-                                onActivated: screen.cycleGroup(modelData)
+                                onActivated: screen.cycleGroup(row)
                                 RowLayout {
                                     id: groupBody
                                     width: parent.width
@@ -645,16 +659,16 @@ FocusScope {
                                     Column {
                                         Layout.fillWidth: true
                                         spacing: 4
-                                        Label {
+                                        TvLabel {
                                             width: parent.width
-                                            text: groupTile.modelData.name + "（" + groupTile.modelData.count + " 条规则）"
+                                            text: groupTile.row.name + "（" + groupTile.row.totalRuleCount + " 条规则）"
                                         }
                                         Hint {
                                             width: parent.width
-                                            text: groupTile.modelData.description
+                                            text: groupTile.row.description
                                         }
                                     }
-                                    Text {
+                                    TarnText {
                                         objectName: "groupAction"
                                         text: groupTile.actionLabel + (groupTile.focused ? " · 按 OK 切换" : "")
                                         font: TarnTokens.font(14, 600)

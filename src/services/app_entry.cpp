@@ -1,5 +1,7 @@
 #include "services/app_entry.h"
 
+#include <QPointer>
+
 namespace tarnvale {
 
 std::unique_ptr<TarnController> startClient(const std::function<void(TarnController&)>& runUi,
@@ -13,18 +15,35 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     auto controller = std::make_unique<TarnController>(options.timings);
     if (options.configure)
         options.configure(*controller);
-    step("initPlatformMode");
-    controller->initPlatformMode();
-    step("startBackgroundServices");
-    controller->startBackgroundServices();
-    step("trySyncFromServer");
-    controller->trySyncFromServer();
+    auto startServices = [observer = options.observer, store = options.userStore,
+                          target = QPointer<TarnController>(controller.get())] {
+        if (!target)
+            return;
+        auto step = [&observer](const char* name) {
+            if (observer)
+                observer(name);
+        };
+        step("initPlatformMode");
+        target->initPlatformMode();
+        step("startBackgroundServices");
+        target->startBackgroundServices();
+        // The user's own data is read in the background, like everything else here.
+        if (store)
+            target->useUserStore(store);
+        step("trySyncFromServer");
+        target->trySyncFromServer();
+    };
+    if (options.deferServices) {
+        step("runUi");
+        if (runUi)
+            runUi(*controller);
+        options.deferServices(std::move(startServices));
+        return controller;
+    }
+    startServices();
     step("runUi");
     if (runUi)
         runUi(*controller);
-    // After the first screen is set up: its data arrives a moment later and is read in the background.
-    if (options.userStore)
-        controller->useUserStore(options.userStore);
     return controller;
 }
 

@@ -20,6 +20,10 @@ struct StartupOptions
     std::function<void(TarnController&)> configure;
     // Where the user's own data lives; none keeps it in memory (tests that do not ask for it).
     std::shared_ptr<UserStore> userStore;
+    // When set, the UI comes first and TV detection, the background services and the sign-in start only
+    // when this calls the function it is given: the app module does so after the window's first frame, so
+    // no disk or network work stands between the start and the first screen.
+    std::function<void(std::function<void()> startServices)> deferServices;
 };
 
 // Creates the controller, starts TV detection without waiting, starts the background services, starts the

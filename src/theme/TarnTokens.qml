@@ -36,10 +36,13 @@ QtObject {
 
     // Font fallback lists, Simplified-Chinese fonts first. QML takes one family name per font, so the
     // first name is used as the family and the rest are installed as its substitutes (see onCompleted).
+    // The colour emoji font comes before the generic family, so flags and other emoji in line names are
+    // drawn rather than shown as boxes.
+    readonly property string emojiFamily: "Noto Color Emoji"
     readonly property var fontFamilies: ["PingFang SC", "Heiti SC", "STHeiti", ".AppleSystemUIFont",
-        "Microsoft YaHei UI", "Noto Sans CJK SC", "Roboto", "sans-serif"]
+        "Microsoft YaHei UI", "Noto Sans CJK SC", "Roboto", emojiFamily, "sans-serif"]
     readonly property var monoFamilies: ["Menlo", "SF Mono", "JetBrains Mono", "Consolas", "PingFang SC",
-        "Heiti SC", "STHeiti", "Microsoft YaHei UI", "Noto Sans CJK SC", "monospace"]
+        "Heiti SC", "STHeiti", "Microsoft YaHei UI", "Noto Sans CJK SC", emojiFamily, "monospace"]
     readonly property string fontFamily: fontFamilies[0]
     readonly property string monoFamily: monoFamilies[0]
 

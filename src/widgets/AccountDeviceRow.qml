@@ -28,7 +28,7 @@ Item {
         signal confirm()
         signal cancel()
         spacing: 12
-        Text {
+        TarnText {
             objectName: "currentDevice"
             visible: action.current
             text: "本机在线"
@@ -69,21 +69,21 @@ Item {
         anchors.fill: parent
         anchors.bottomMargin: 1
         spacing: 12
-        Text {
+        TarnText {
             Layout.preferredWidth: 3 * wide.share
             text: row.device.name
             font: TarnTokens.font(13.5, 500)
             color: TarnTokens.text
             elide: Text.ElideRight
         }
-        Text {
+        TarnText {
             Layout.preferredWidth: 2 * wide.share
             text: row.device.os
             font: TarnTokens.font(12.5, 400)
             color: TarnTokens.textSecondary
             elide: Text.ElideRight
         }
-        Text {
+        TarnText {
             objectName: "lastSeen"
             Layout.preferredWidth: 2 * wide.share
             text: row.device.lastSeen
@@ -110,24 +110,32 @@ Item {
             id: compactInfo
             Layout.fillWidth: true
             spacing: 3
-            Text {
+            TarnText {
                 width: parent.width
                 text: row.device.name
                 font: TarnTokens.font(13.5, 500)
                 color: TarnTokens.text
                 elide: Text.ElideRight
             }
+            // Long system names give way (cut with an ellipsis) so the last-seen text stays in view.
             Row {
                 width: parent.width
-                Text {
+                TarnText {
+                    objectName: "compactOs"
+                    width: Math.min(implicitWidth, parent.width - compactSeen.width)
                     text: row.device.os + " · "
                     font: TarnTokens.font(12, 400)
                     color: TarnTokens.textSecondary
+                    elide: Text.ElideRight
                 }
-                Text {
+                TarnText {
+                    id: compactSeen
+                    objectName: "compactSeen"
+                    width: Math.min(implicitWidth, parent.width * 0.6)
                     text: row.device.lastSeen
                     font: TarnTokens.font(12, 400)
                     color: row.seenColor
+                    elide: Text.ElideRight
                 }
             }
         }

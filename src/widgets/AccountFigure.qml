@@ -13,7 +13,7 @@ Column {
 
     spacing: 4
 
-    Text {
+    TarnText {
         width: parent.width
         text: figure.caption
         font: TarnTokens.font(12.5, 400)
@@ -22,7 +22,7 @@ Column {
     }
     Row {
         width: parent.width
-        Text {
+        TarnText {
             id: valueText
             objectName: "figureValue"
             text: figure.value
@@ -31,7 +31,7 @@ Column {
             elide: Text.ElideRight
             width: Math.min(implicitWidth, parent.width - (unitText.visible ? unitText.implicitWidth : 0))
         }
-        Text {
+        TarnText {
             id: unitText
             objectName: "figureUnit"
             visible: figure.unit.length > 0
@@ -41,7 +41,7 @@ Column {
             color: TarnTokens.textSecondary
         }
     }
-    Text {
+    TarnText {
         objectName: "figureSecondary"
         width: parent.width
         text: figure.secondary

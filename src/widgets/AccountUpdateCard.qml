@@ -44,7 +44,7 @@ Rectangle {
 
         Row {
             spacing: 8
-            Text {
+            TarnText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "客户端版本与自动更新"
                 font: TarnTokens.font(14, 600)
@@ -56,7 +56,7 @@ Rectangle {
                 height: versionBadge.implicitHeight + 4
                 radius: 5
                 color: TarnTokens.track
-                Text {
+                TarnText {
                     id: versionBadge
                     anchors.centerIn: parent
                     text: "v" + card.controller.version
@@ -65,7 +65,7 @@ Rectangle {
                 }
             }
         }
-        Text {
+        TarnText {
             objectName: "updateMessage"
             Layout.fillWidth: true
             Layout.topMargin: 4
@@ -83,7 +83,7 @@ Rectangle {
             Row {
                 height: 36
                 spacing: 8
-                Text {
+                TarnText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "自动检测更新"
                     font: TarnTokens.font(13, 400)
@@ -143,7 +143,7 @@ Rectangle {
             }
         }
 
-        Text {
+        TarnText {
             objectName: "updateNotes"
             visible: card.available && !card.busy && card.info.notes.length > 0
             Layout.fillWidth: true

@@ -37,8 +37,7 @@ Column {
             color: hero.dotColor
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             objectName: "statusText"
             width: parent.width - 16
             text: hero.statusText
@@ -54,8 +53,7 @@ Column {
         width: hero.width
         height: Math.max(clock.implicitHeight, mainButton.height)
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: clock
             objectName: "clockText"
             anchors.verticalCenter: parent.verticalCenter

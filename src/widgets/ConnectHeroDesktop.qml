@@ -50,8 +50,7 @@ Column {
                     color: hero.dotColor
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     objectName: "statusText"
                     width: parent.width - 16
                     text: hero.statusText
@@ -60,8 +59,7 @@ Column {
                     elide: Text.ElideRight
                 }
             }
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "clockText"
                 text: hero.clockText
                 font: TarnTokens.mono(36, 500)
@@ -179,8 +177,7 @@ Column {
         width: hero.width
         height: Math.max(modeText.implicitHeight, links.height)
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: modeText
             objectName: "modeExplanation"
             width: parent.width - links.width - 16

@@ -7,7 +7,8 @@ import Tarnvale
 Column {
     id: table
 
-    required property var lines
+    // The enabled lines (a TarnListModel with source "enabledLines").
+    required property TarnListModel lines
     required property bool connected
     required property bool compact
     required property string exitId
@@ -15,9 +16,6 @@ Column {
     required property string entryId
     // Latest latency outcome per line id ({ms} or {error}); a failed line shows its failure, no figure.
     property var latencies: ({})
-
-    // Stands in for a row whose line has just gone, until the rows are rebuilt.
-    readonly property var noLine: ({ id: "", name: "", note: "", protocol: "", pingMs: 0, warning: "" })
 
     signal connectRequested(string id, string name)
     signal showAllRequested()
@@ -28,12 +26,11 @@ Column {
         width: table.width
         height: Math.max(title.implicitHeight, allLink.implicitHeight)
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: title
             objectName: "lineTableTitle"
             anchors.verticalCenter: parent.verticalCenter
-            text: "可用专线 (" + table.lines.length + ")"
+            text: "可用专线 (" + table.lines.count + ")"
             font: TarnTokens.font(15, 600)
             color: TarnTokens.text
         }
@@ -52,19 +49,36 @@ Column {
 
     Item { width: 1; height: 8 }
 
-    // Rows are bound by position, so the notification of every clock tick updates them in place
-    // instead of building every row again under the pointer. The count goes through an int property:
-    // a binding straight to the length hands the repeater a fresh model on every notification, which
-    // rebuilds every row with each traffic sample.
-    readonly property int lineCount: table.lines.length
-    Repeater {
-        model: table.lineCount
+    // One delegate per line for as long as the line is listed; changes update the rows in place.
+    ListView {
+        id: rows
+        objectName: "lineRows"
+        width: table.width
+        height: contentHeight
+        interactive: false
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        model: table.lines
+        onActiveFocusChanged: {
+            if (activeFocus && currentIndex < 0 && count > 0)
+                currentIndex = 0;
+        }
+        Keys.onReturnPressed: rows.connectCurrent()
+        Keys.onEnterPressed: rows.connectCurrent()
+        Keys.onSpacePressed: rows.connectCurrent()
+        function connectCurrent() {
+            const line = table.lines.get(currentIndex);
+            if (line.id && !(table.connected && line.id === table.exitId))
+                table.connectRequested(line.id, line.name);
+        }
 
         delegate: Item {
-            id: row
+            id: entry
 
             required property int index
-            readonly property var line: table.lines[index] ?? table.noLine
+            required property var row
+            readonly property var line: row
 
             readonly property bool isExit: line.id === table.exitId
             readonly property bool isEntry: table.entryId !== "" && line.id === table.entryId
@@ -74,17 +88,22 @@ Column {
             readonly property real shareUnit: (width - 20 - 66 - 12 - 54) / (table.compact ? 5 : 10)
 
             objectName: "lineRow_" + line.id
-            width: table.width
+            width: rows.width
             height: content.height + 22
+
+            FocusRing {
+                shown: rows.activeFocus && rows.currentIndex === entry.index
+                gap: 0
+            }
 
             Rectangle {
                 objectName: "rowBackground"
                 anchors.fill: parent
                 radius: 8
-                color: row.highlighted ? "#160F766E" : "transparent"
+                color: entry.highlighted ? "#160F766E" : "transparent"
             }
             Rectangle {
-                visible: !row.highlighted
+                visible: !entry.highlighted
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
@@ -95,64 +114,60 @@ Column {
                 id: content
                 x: 10
                 y: 11
-                width: row.width - 20
+                width: entry.width - 20
                 height: Math.max(nameBlock.height, 20)
 
                 Column {
                     id: nameBlock
-                    width: row.shareUnit * 5
+                    width: entry.shareUnit * 5
                     spacing: 2
                     anchors.verticalCenter: parent.verticalCenter
 
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         width: parent.width
-                        text: row.line.name
+                        text: entry.line.name
                         font: TarnTokens.font(13.5, 500)
                         color: TarnTokens.text
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         objectName: "rowDetail"
                         width: parent.width
                         text: table.compact
-                              ? row.line.note + " · " + row.line.protocol
-                                + (row.hasWarning ? " · " + row.line.warning : "")
-                              : row.line.note
+                              ? entry.line.note + " · " + entry.line.protocol
+                                + (entry.hasWarning ? " · " + entry.line.warning : "")
+                              : entry.line.note
                         font: TarnTokens.font(12, 400)
-                        color: table.compact && row.hasWarning ? TarnTokens.amber : TarnTokens.textSecondary
+                        color: table.compact && entry.hasWarning ? TarnTokens.amber : TarnTokens.textSecondary
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
                 }
 
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     visible: !table.compact
-                    x: row.shareUnit * 5
-                    width: row.shareUnit * 2
+                    x: entry.shareUnit * 5
+                    width: entry.shareUnit * 2
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.line.protocol
+                    text: entry.line.protocol
                     font: TarnTokens.font(12.5, 400)
                     color: TarnTokens.textSecondary
                     elide: Text.ElideRight
                 }
 
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     objectName: "rowStatus"
                     visible: !table.compact
-                    x: row.shareUnit * 7
-                    width: row.shareUnit * 3
+                    x: entry.shareUnit * 7
+                    width: entry.shareUnit * 3
                     anchors.verticalCenter: parent.verticalCenter
-                    text: table.connected && row.isExit ? "当前出口"
-                        : table.connected && row.isEntry ? "中转加速"
-                        : row.hasWarning ? row.line.warning
+                    text: table.connected && entry.isExit ? "当前出口"
+                        : table.connected && entry.isEntry ? "中转加速"
+                        : entry.hasWarning ? entry.line.warning
                         : "就绪"
-                    color: (table.connected && (row.isExit || row.isEntry)) ? TarnTokens.accent
-                         : row.hasWarning ? TarnTokens.amber
+                    color: (table.connected && (entry.isExit || entry.isEntry)) ? TarnTokens.accent
+                         : entry.hasWarning ? TarnTokens.amber
                          : TarnTokens.textMuted
                     font: TarnTokens.font(12, 500)
                     elide: Text.ElideRight
@@ -165,23 +180,21 @@ Column {
                     layoutDirection: Qt.RightToLeft
                     anchors.verticalCenter: parent.verticalCenter
 
-                    Text {
-                        textFormat: Text.PlainText
-                        visible: !(table.latencies[row.line.id] ?? {}).error
+                    TarnText {
+                        visible: !(table.latencies[entry.line.id] ?? {}).error
                         text: " ms"
                         font: TarnTokens.font(11, 400)
                         color: TarnTokens.textMuted
                         anchors.baseline: ping.baseline
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         id: ping
                         objectName: "rowPing"
-                        readonly property var latency: table.latencies[row.line.id] ?? {}
+                        readonly property var latency: table.latencies[entry.line.id] ?? {}
                         width: latency.error ? 66 : implicitWidth
-                        text: latency.error ? latency.error : (latency.ms ?? row.line.pingMs)
+                        text: latency.error ? latency.error : (latency.ms ?? entry.line.pingMs)
                         font: latency.error ? TarnTokens.font(11, 500) : TarnTokens.mono(12.5, 400)
-                        color: latency.error || (latency.ms ?? row.line.pingMs) >= 500 ? TarnTokens.amber : TarnTokens.text
+                        color: latency.error || (latency.ms ?? entry.line.pingMs) >= 500 ? TarnTokens.amber : TarnTokens.text
                         horizontalAlignment: Text.AlignRight
                         elide: Text.ElideLeft
                     }
@@ -192,10 +205,9 @@ Column {
                     width: 54
                     height: parent.height
 
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         objectName: "rowInUse"
-                        visible: table.connected && row.isExit
+                        visible: table.connected && entry.isExit
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: "使用中"
@@ -204,13 +216,13 @@ Column {
                     }
                     PlainLink {
                         objectName: "rowConnect"
-                        visible: !(table.connected && row.isExit)
+                        visible: !(table.connected && entry.isExit)
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         padH: 4
                         padV: 2
                         text: "连接"
-                        onTapped: table.connectRequested(row.line.id, row.line.name)
+                        onTapped: table.connectRequested(entry.line.id, entry.line.name)
                     }
                 }
             }

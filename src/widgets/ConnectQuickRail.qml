@@ -37,8 +37,7 @@ Column {
     Item {
         width: rail.width
         height: Math.max(ovpnTitle.implicitHeight, ovpnImport.implicitHeight)
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: ovpnTitle
             width: parent.width - ovpnImport.width - 8
             anchors.verticalCenter: parent.verticalCenter
@@ -66,8 +65,7 @@ Column {
         radius: 8
         color: TarnTokens.track
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: ovpnName
             objectName: "ovpnName"
             x: 12
@@ -96,8 +94,7 @@ Column {
     Item {
         width: rail.width
         height: Math.max(lanTitle.implicitHeight, lanSwitch.height)
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: lanTitle
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - lanSwitch.width - 8
@@ -124,15 +121,13 @@ Column {
     Item { width: 1; height: 6 }
     Row {
         objectName: "lanAddress"
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             objectName: "lanAddressLabel"
             text: rail.lanShare ? "同 Wi-Fi 设备代理 " : "本机系统代理 "
             font: TarnTokens.font(12, 400)
             color: TarnTokens.textSecondary
         }
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             objectName: "lanAddressValue"
             text: (rail.lanShare ? "0.0.0.0:" : "127.0.0.1:") + rail.localPort
             font: TarnTokens.mono(12, 400)
@@ -147,8 +142,7 @@ Column {
     Item {
         width: rail.width
         height: Math.max(keepTitle.implicitHeight, keepSwitch.height)
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: keepTitle
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - keepSwitch.width - 8
@@ -172,8 +166,7 @@ Column {
         }
     }
     Item { width: 1; height: 6 }
-    Text {
-        textFormat: Text.PlainText
+    TarnText {
         objectName: "keepAliveText"
         width: rail.width
         wrapMode: Text.Wrap
@@ -222,14 +215,12 @@ Column {
         Row {
             id: versionRow
             anchors.verticalCenter: parent.verticalCenter
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 text: "版本 "
                 font: TarnTokens.font(12.5, 400)
                 color: TarnTokens.textSecondary
             }
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "versionText"
                 text: "v" + rail.version
                 font: TarnTokens.mono(12.5, 500)

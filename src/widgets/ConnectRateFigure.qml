@@ -21,8 +21,7 @@ Item {
     implicitHeight: compact ? Math.max(labelText.implicitHeight, valueRow.implicitHeight)
                             : labelText.implicitHeight + 4 + valueRow.implicitHeight
 
-    Text {
-        textFormat: Text.PlainText
+    TarnText {
         id: labelText
         objectName: "rateLabel"
         text: figure.label
@@ -36,16 +35,14 @@ Item {
         x: figure.compact ? figure.width - width : 0
         y: figure.compact ? (figure.height - height) / 2 : labelText.height + 4
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: value
             objectName: "rateFigure"
             text: figure.figureText
             font: TarnTokens.mono(figure.compact ? 14.5 : 19, 500)
             color: TarnTokens.text
         }
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             objectName: "rateUnit"
             text: figure.unitText
             font: TarnTokens.font(figure.compact ? 11 : 11.5, 400)

@@ -21,8 +21,7 @@ Item {
         radius: 4
         color: step.active ? "#160F766E" : TarnTokens.track
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             id: chipText
             anchors.centerIn: parent
             text: step.tag
@@ -30,8 +29,7 @@ Item {
             color: step.active ? TarnTokens.accent : TarnTokens.textSecondary
         }
     }
-    Text {
-        textFormat: Text.PlainText
+    TarnText {
         id: nameText
         objectName: "stepName"
         x: chip.width + 8
@@ -43,8 +41,7 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 1
     }
-    Text {
-        textFormat: Text.PlainText
+    TarnText {
         id: detailText
         objectName: "stepDetail"
         anchors.right: parent.right

@@ -47,8 +47,7 @@ Rectangle {
                 width: content.width - x - upgradeButton.width - 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     objectName: "bannerTitle"
                     width: parent.width
                     text: banner.busy ? banner.message
@@ -58,8 +57,7 @@ Rectangle {
                     color: TarnTokens.text
                     elide: Text.ElideRight
                 }
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     objectName: "bannerNotes"
                     visible: !banner.busy && banner.notes !== ""
                     width: parent.width

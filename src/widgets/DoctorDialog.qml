@@ -59,8 +59,7 @@ Popup {
             Item {
                 width: parent.width
                 height: closeButton.height
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - closeButton.width - 10
                     text: "连接诊断" + (dialog.lineName !== "" ? " · " + dialog.lineName : "")
@@ -89,36 +88,31 @@ Popup {
                     spacing: 3
                     Row {
                         spacing: 8
-                        Text {
-                            textFormat: Text.PlainText
+                        TarnText {
                             objectName: "doctorStatus"
                             text: dialog.statusText(stepItem.modelData.status)
                             font: TarnTokens.font(12.5, 600)
                             color: dialog.statusColor(stepItem.modelData.status)
                         }
-                        Text {
-                            textFormat: Text.PlainText
+                        TarnText {
                             text: stepItem.modelData.number + " · " + stepItem.modelData.title
                             font: TarnTokens.font(13.5, 500)
                             color: TarnTokens.text
                         }
-                        Text {
-                            textFormat: Text.PlainText
+                        TarnText {
                             text: stepItem.modelData.ms + " ms"
                             font: TarnTokens.mono(11, 400)
                             color: TarnTokens.textMuted
                         }
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         width: parent.width
                         text: stepItem.modelData.evidence
                         font: TarnTokens.font(12, 400)
                         color: TarnTokens.textSecondary
                         wrapMode: Text.Wrap
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    TarnText {
                         objectName: "doctorAdvice"
                         visible: stepItem.modelData.advice !== ""
                         width: parent.width
@@ -130,8 +124,7 @@ Popup {
                 }
             }
 
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "doctorRunning"
                 visible: dialog.running
                 text: "正在诊断第 " + (dialog.steps.length + 1) + " 步…"

@@ -31,12 +31,6 @@ Popup {
 
     onClosed: destroy()
 
-    function escaped(text: string): string {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-    }
-    function figure(text: string): string {
-        return "<font face=\"" + TarnTokens.monoFamily + "\">" + escaped(text) + "</font>";
-    }
     function save() {
         const name = nameField.text.trim();
         if (name === "")
@@ -50,8 +44,7 @@ Popup {
     contentItem: Column {
         spacing: 14
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             text: "编辑线路信息"
             font: TarnTokens.font(16, 600)
             color: TarnTokens.text
@@ -75,19 +68,38 @@ Popup {
             height: info.implicitHeight + 20
             radius: 8
             color: TarnTokens.track
-            Text {
+            // Plain texts side by side: the values are the line's own (share links, the backend), and the
+            // three figures take the monospace face.
+            Flow {
                 id: info
                 objectName: "infoText"
+                readonly property var parts: [
+                    { text: "协议：", figure: false }, { text: dialog.line.protocol, figure: true },
+                    { text: " · 地址：", figure: false }, { text: dialog.line.host + ":" + dialog.line.port, figure: true },
+                    { text: " · 摘要：", figure: false }, { text: dialog.line.credentialMask, figure: true }
+                ]
+                readonly property string text: parts.map(part => part.text).join("")
                 x: 10
                 y: 10
                 width: parent.width - 20
-                wrapMode: Text.Wrap
-                textFormat: Text.StyledText
-                text: "协议：" + dialog.figure(dialog.line.protocol)
-                      + " · 地址：" + dialog.figure(dialog.line.host + ":" + dialog.line.port)
-                      + " · 摘要：" + dialog.figure(dialog.line.credentialMask)
-                font: TarnTokens.font(11.5, 400)
-                color: TarnTokens.textSecondary
+                Repeater {
+                    model: info.parts
+                    TarnText {
+                        id: part
+                        required property var modelData
+                        text: modelData.text
+                        font: modelData.figure ? TarnTokens.mono(11.5, 400) : TarnTokens.font(11.5, 400)
+                        color: TarnTokens.textSecondary
+                        wrapMode: Text.WrapAnywhere
+                        // As wide as the text, wrapping only what is wider than the box.
+                        width: Math.min(Math.ceil(natural.advanceWidth) + 1, info.width)
+                        TextMetrics {
+                            id: natural
+                            font: part.font
+                            text: part.text
+                        }
+                    }
+                }
             }
         }
         Row {

@@ -97,8 +97,7 @@ Popup {
         Item {
             width: parent.width
             height: Math.max(titleText.implicitHeight, closeButton.height)
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "导入线路或 OpenVPN 证书"
@@ -132,14 +131,12 @@ Popup {
                 width: parent.width - 28 - pickButton.width - 10
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     text: "导入 .ovpn 证书文件"
                     font: TarnTokens.font(13.5, 500)
                     color: TarnTokens.text
                 }
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     width: parent.width
                     text: "选择本地 OpenVPN 配置文件"
                     font: TarnTokens.font(12, 400)
@@ -164,8 +161,7 @@ Popup {
         Item {
             width: parent.width
             height: Math.max(pasteLabel.implicitHeight, sampleLink.implicitHeight)
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 id: pasteLabel
                 anchors.verticalCenter: parent.verticalCenter
                 text: "或直接粘贴线路链接 / 证书内容"
@@ -191,6 +187,16 @@ Popup {
             TextArea {
                 id: pasteBox
                 objectName: "pasteBox"
+                textFormat: TextEdit.PlainText
+                // Tab leaves the box as it leaves every other field; pasted text keeps its own tabs.
+                Keys.onTabPressed: event => {
+                    event.accepted = true;
+                    nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                }
+                Keys.onBacktabPressed: event => {
+                    event.accepted = true;
+                    nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                }
                 font: TarnTokens.mono(12.5, 400)
                 color: TarnTokens.text
                 wrapMode: TextEdit.WrapAnywhere
@@ -223,8 +229,7 @@ Popup {
                 width: parent.width
                 label: "备注名称（选填）"
             }
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "errorText"
                 visible: dialog.errorText !== ""
                 width: parent.width

@@ -13,6 +13,8 @@ Item {
     required property bool connected
     // The line's latest latency outcome ({ms} or {error, kind}); a failed line shows its failure, no figure.
     property var latency: undefined
+    // The list's keyboard cursor is on this row.
+    property bool keyFocus: false
 
     signal connectRequested()
     signal editRequested()
@@ -44,6 +46,11 @@ Item {
         color: TarnTokens.faintBorder
     }
 
+    FocusRing {
+        shown: row.keyFocus
+        gap: 0
+    }
+
     Item {
         id: content
         x: 10
@@ -55,8 +62,7 @@ Item {
             id: nameBlock
             width: row.shareUnit * 4
             spacing: 2
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "rowName"
                 width: parent.width
                 text: row.line.name
@@ -65,8 +71,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "rowDetail"
                 width: parent.width
                 text: row.line.note + " · " + row.line.protocol + (row.hasWarning ? " · " + row.line.warning : "")
@@ -77,8 +82,7 @@ Item {
             }
         }
 
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             objectName: "rowAddress"
             visible: !row.compact
             x: row.shareUnit * 4
@@ -90,8 +94,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
-        Text {
-            textFormat: Text.PlainText
+        TarnText {
             visible: !row.compact
             x: row.shareUnit * 7
             width: row.shareUnit * 2
@@ -107,16 +110,14 @@ Item {
             width: 68
             layoutDirection: Qt.RightToLeft
             anchors.verticalCenter: parent.verticalCenter
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 visible: row.failure === ""
                 text: " ms"
                 font: TarnTokens.font(11, 400)
                 color: TarnTokens.textMuted
                 anchors.baseline: ping.baseline
             }
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 id: ping
                 objectName: "rowPing"
                 width: row.failure !== "" ? 68 : implicitWidth
@@ -132,8 +133,7 @@ Item {
             id: actions
             x: content.width - width
             anchors.verticalCenter: parent.verticalCenter
-            Text {
-                textFormat: Text.PlainText
+            TarnText {
                 objectName: "rowInUse"
                 visible: row.inUse
                 anchors.verticalCenter: parent.verticalCenter

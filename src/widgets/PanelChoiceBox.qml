@@ -20,7 +20,7 @@ ComboBox {
 
     onActivated: index => box.picked(box.model[index].value)
 
-    contentItem: Text {
+    contentItem: TarnText {
         leftPadding: 0
         text: box.displayText
         font: box.font
@@ -28,7 +28,7 @@ ComboBox {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
-    indicator: Text {
+    indicator: TarnText {
         x: box.width - width - 12
         anchors.verticalCenter: box.verticalCenter
         text: "▾"
@@ -47,7 +47,7 @@ ComboBox {
         required property int index
         width: ListView.view ? ListView.view.width : box.width
         highlighted: box.highlightedIndex === index
-        contentItem: Text {
+        contentItem: TarnText {
             text: entry.modelData.text
             font: box.font
             color: entry.modelData.value === box.currentValue ? TarnTokens.accent : TarnTokens.text

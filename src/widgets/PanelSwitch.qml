@@ -46,4 +46,7 @@ Item {
         onTapped: control.flip()
     }
     Keys.onSpacePressed: control.flip()
+    Keys.onReturnPressed: control.flip()
+    Keys.onEnterPressed: control.flip()
+    FocusRing {}
 }

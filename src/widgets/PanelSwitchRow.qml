@@ -19,14 +19,14 @@ RowLayout {
     Column {
         Layout.fillWidth: true
         spacing: 3
-        Text {
+        TarnText {
             width: parent.width
             text: row.title
             font: TarnTokens.font(13.5, 500)
             color: TarnTokens.text
             wrapMode: Text.Wrap
         }
-        Text {
+        TarnText {
             visible: row.subtitle.length > 0
             width: parent.width
             text: row.subtitle

@@ -15,6 +15,14 @@ Item {
 
     signal tapped()
 
+    activeFocusOnTab: visible && enabled
+    Keys.onReturnPressed: link.tapped()
+    Keys.onEnterPressed: link.tapped()
+    Keys.onSpacePressed: link.tapped()
+    Accessible.role: Accessible.Link
+    Accessible.name: link.text
+    Accessible.onPressAction: link.tapped()
+
     implicitWidth: label.implicitWidth + 2 * padH
     implicitHeight: label.implicitHeight + 2 * padV
 
@@ -24,14 +32,15 @@ Item {
         color: area.containsMouse ? TarnTokens.hoverTint : "transparent"
     }
 
-    Text {
-        textFormat: Text.PlainText
+    TarnText {
         id: label
         anchors.centerIn: parent
         text: link.text
         font: TarnTokens.font(link.size, link.weight)
         color: link.color
     }
+
+    FocusRing {}
 
     MouseArea {
         id: area

@@ -33,4 +33,10 @@ Switch {
         }
     }
     contentItem: Item {}
+    // A Switch takes Tab and Space already; Enter flips it too, and the ring shows where the focus is.
+    Keys.onReturnPressed: toggle()
+    Keys.onEnterPressed: toggle()
+    FocusRing {
+        shown: control.visualFocus
+    }
 }

@@ -70,7 +70,7 @@ Dialog {
         color: "#66111827"
     }
 
-    component Caption: Text {
+    component Caption: TarnText {
         font: TarnTokens.font(13, 400)
         color: TarnTokens.textSecondary
         Layout.topMargin: 12
@@ -80,7 +80,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 0
 
-        Text {
+        TarnText {
             text: "新增自定义分流规则"
             font: TarnTokens.font(16, 600)
             color: TarnTokens.text
@@ -124,7 +124,7 @@ Dialog {
             onAccepted: dialog.save()
         }
 
-        Text {
+        TarnText {
             objectName: "ruleError"
             visible: dialog.errorText.length > 0
             Layout.fillWidth: true

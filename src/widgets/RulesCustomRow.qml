@@ -33,7 +33,7 @@ Item {
         width: row.width - 12
         spacing: 0
 
-        Text {
+        TarnText {
             Layout.preferredWidth: 148
             Layout.alignment: Qt.AlignVCenter
             text: row.rule.type
@@ -45,7 +45,7 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
-            Text {
+            TarnText {
                 objectName: "rulePattern"
                 width: parent.width
                 text: row.rule.pattern
@@ -53,7 +53,7 @@ Item {
                 color: TarnTokens.text
                 wrapMode: Text.WrapAnywhere
             }
-            Text {
+            TarnText {
                 visible: row.rule.note.length > 0
                 width: parent.width
                 text: row.rule.note
@@ -62,7 +62,7 @@ Item {
                 wrapMode: Text.Wrap
             }
         }
-        Text {
+        TarnText {
             objectName: "ruleAction"
             Layout.alignment: Qt.AlignVCenter
             Layout.leftMargin: 8
@@ -90,25 +90,25 @@ Item {
             spacing: 2
             Row {
                 spacing: 8
-                Text {
+                TarnText {
                     text: row.rule.type
                     font: TarnTokens.mono(11, 400)
                     color: TarnTokens.textMuted
                 }
-                Text {
+                TarnText {
                     text: row.actionLabel
                     font: TarnTokens.font(11.5, 500)
                     color: row.actionColor
                 }
             }
-            Text {
+            TarnText {
                 width: parent.width
                 text: row.rule.pattern
                 font: TarnTokens.mono(13, 500)
                 color: TarnTokens.text
                 wrapMode: Text.WrapAnywhere
             }
-            Text {
+            TarnText {
                 visible: row.rule.note.length > 0
                 width: parent.width
                 text: row.rule.note

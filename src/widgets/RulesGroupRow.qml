@@ -39,18 +39,18 @@ Item {
         id: countText
         required property int count
         required property bool open
-        Text {
+        TarnText {
             text: " · "
             font: TarnTokens.font(11.5, 400)
             color: TarnTokens.textMuted
         }
-        Text {
+        TarnText {
             objectName: "groupCount"
             text: String(countText.count)
             font: TarnTokens.mono(11.5, 400)
             color: TarnTokens.textMuted
         }
-        Text {
+        TarnText {
             objectName: "groupCountTail"
             text: " 条明细 " + (countText.open ? "▴" : "▾")
             font: TarnTokens.font(11.5, 400)
@@ -87,7 +87,7 @@ Item {
                     spacing: 2
                     Row {
                         width: parent.width
-                        Text {
+                        TarnText {
                             objectName: "groupName"
                             text: row.group.name
                             font: TarnTokens.font(13.5, 500)
@@ -101,7 +101,7 @@ Item {
                             open: row.expanded
                         }
                     }
-                    Text {
+                    TarnText {
                         objectName: "groupDescription"
                         width: parent.width
                         text: row.group.description
@@ -117,6 +117,11 @@ Item {
                 TapHandler {
                     objectName: "groupToggle"
                     onTapped: row.toggleDetails()
+                }
+                KeyTarget {
+                    objectName: "groupToggleKey"
+                    name: row.group.name
+                    onActivated: row.toggleDetails()
                 }
             }
             TarnRuleActionPill {
@@ -135,7 +140,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                TarnText {
                     Layout.fillWidth: true
                     text: row.group.name
                     font: TarnTokens.font(13.5, 500)
@@ -144,29 +149,42 @@ Item {
                     maximumLineCount: 1
                     TapHandler { onTapped: row.toggleDetails() }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    KeyTarget {
+                        name: row.group.name
+                        onActivated: row.toggleDetails()
+                    }
                 }
                 TarnRuleActionPill {
                     value: row.group.action
                     onChanged: value => row.actionPicked(value)
                 }
             }
-            Flow {
+            Item {
                 Layout.fillWidth: true
-                Text {
-                    // As wide as its one-line text when that fits, so the count can follow on the same line.
-                    width: Math.min(descriptionMetrics.advanceWidth + 1, parent.width)
-                    text: row.group.description
-                    font: TarnTokens.font(12, 400)
-                    color: TarnTokens.textSecondary
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.4
-                }
-                CountText {
-                    count: row.group.totalRuleCount
-                    open: row.expanded
+                implicitHeight: compactDescription.implicitHeight
+                Flow {
+                    id: compactDescription
+                    width: parent.width
+                    TarnText {
+                        // As wide as its one-line text when that fits, so the count can follow on the same line.
+                        width: Math.min(descriptionMetrics.advanceWidth + 1, parent.width)
+                        text: row.group.description
+                        font: TarnTokens.font(12, 400)
+                        color: TarnTokens.textSecondary
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.4
+                    }
+                    CountText {
+                        count: row.group.totalRuleCount
+                        open: row.expanded
+                    }
                 }
                 TapHandler { onTapped: row.toggleDetails() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
+                KeyTarget {
+                    name: row.group.description
+                    onActivated: row.toggleDetails()
+                }
             }
         }
 
@@ -178,7 +196,7 @@ Item {
             implicitHeight: detail.implicitHeight + 24
             radius: 8
             color: "#FFF0F3F2"
-            Text {
+            TarnText {
                 id: detail
                 objectName: "groupDetailText"
                 x: 12

@@ -14,8 +14,7 @@ Column {
     required property var controller
     property var showToast: function (text) {}
 
-    Text {
-        textFormat: Text.PlainText
+    TarnText {
         text: "订阅"
         font: TarnTokens.font(15, 600)
         color: TarnTokens.textOnSurface
@@ -67,8 +66,7 @@ Column {
             spacing: 12
             Column {
                 width: row.width - refreshButton.width - removeButton.width - 24
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.modelData.name + " · " + row.modelData.lineCount + " 条线路"
@@ -76,8 +74,7 @@ Column {
                     font: TarnTokens.font(13, 600)
                     color: TarnTokens.textOnSurface
                 }
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     width: parent.width
                     elide: Text.ElideRight
                     text: [row.modelData.displayUrl, row.modelData.usageText, row.modelData.expireText]
@@ -85,8 +82,7 @@ Column {
                     font: TarnTokens.font(12, 400)
                     color: TarnTokens.textSecondary
                 }
-                Text {
-                    textFormat: Text.PlainText
+                TarnText {
                     objectName: "subscriptionError"
                     visible: row.modelData.lastError !== ""
                     width: parent.width

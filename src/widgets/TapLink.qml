@@ -14,6 +14,14 @@ Item {
     property real radius: 5
     signal tapped()
 
+    activeFocusOnTab: visible && enabled
+    Keys.onReturnPressed: link.tapped()
+    Keys.onEnterPressed: link.tapped()
+    Keys.onSpacePressed: link.tapped()
+    Accessible.role: Accessible.Link
+    Accessible.name: label.text
+    Accessible.onPressAction: link.tapped()
+
     implicitWidth: label.implicitWidth + 2 * padding
     implicitHeight: label.implicitHeight + 2 * padding
 
@@ -22,11 +30,14 @@ Item {
         radius: link.radius
         color: hover.hovered ? TarnTokens.hoverTint : "transparent"
     }
-    Text {
+    TarnText {
         id: label
         anchors.centerIn: parent
         font: TarnTokens.font(12.5, 500)
         color: TarnTokens.text
+    }
+    FocusRing {
+        gap: 0
     }
     HoverHandler {
         id: hover

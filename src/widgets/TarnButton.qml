@@ -18,6 +18,20 @@ Rectangle {
     property string icon
 
     readonly property bool active: typeof onTap === "function"
+
+    function activate() {
+        if (active)
+            onTap();
+    }
+
+    // Reached by Tab while it can act; Enter, Return and Space press it.
+    activeFocusOnTab: active
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Keys.onSpacePressed: activate()
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: activate()
     readonly property bool hovered: active && mouse.containsMouse
     readonly property var colors: TarnTokens.buttonVariants[variant] || TarnTokens.buttonVariants.primary
 
@@ -46,15 +60,16 @@ Rectangle {
             size: 15
             color: button.colors.text
         }
-        Text {
+        TarnText {
             objectName: "buttonLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
-            textFormat: Text.PlainText
             font: TarnTokens.font(13.5, 500)
             color: button.colors.text
         }
     }
+
+    FocusRing {}
 
     MouseArea {
         id: mouse
@@ -62,9 +77,6 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: button.active ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: {
-            if (button.active)
-                button.onTap();
-        }
+        onClicked: button.activate()
     }
 }

@@ -3,7 +3,7 @@ import QtQuick
 import Tarnvale
 
 // One glyph of the embedded icon font, named by its ligature ("bolt", "dns", ...).
-Text {
+TarnText {
     id: icon
 
     property string name

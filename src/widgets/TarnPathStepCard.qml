@@ -32,45 +32,41 @@ Rectangle {
             width: parent.width
             height: Math.max(stepText.implicitHeight, metricText.implicitHeight)
 
-            Text {
+            TarnText {
                 id: stepText
                 objectName: "stepLabel"
                 width: parent.width - (card.hasMetric ? metricText.implicitWidth + 6 : 0)
                 text: card.stepLabel
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: TarnTokens.font(11.5, card.active ? 600 : 400)
                 color: card.active ? TarnTokens.accent : TarnTokens.textMuted
             }
-            Text {
+            TarnText {
                 id: metricText
                 objectName: "metric"
                 visible: card.hasMetric
                 anchors.right: parent.right
                 text: card.metric
-                textFormat: Text.PlainText
                 font: TarnTokens.mono(11.5, 400)
                 color: card.active ? TarnTokens.accent : TarnTokens.textSecondary
             }
         }
         Item { width: 1; height: 4 }
-        Text {
+        TarnText {
             objectName: "title"
             width: parent.width
             text: card.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: TarnTokens.font(13.5, 600)
             color: TarnTokens.text
         }
         Item { width: 1; height: 2 }
-        Text {
+        TarnText {
             objectName: "subtitle"
             width: parent.width
             text: card.subtitle
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: TarnTokens.font(12, 400)

@@ -41,8 +41,25 @@ Rectangle {
                 border.width: 1
                 border.color: selected ? TarnTokens.divider : "transparent"
                 Behavior on color { ColorAnimation { duration: 140 } }
+                activeFocusOnTab: true
+                Keys.onReturnPressed: segment.pick()
+                Keys.onEnterPressed: segment.pick()
+                Keys.onSpacePressed: segment.pick()
+                // Left and Right move between the segments, as in a tab strip.
+                Keys.onLeftPressed: segment.nextItemInFocusChain(false).forceActiveFocus()
+                Keys.onRightPressed: segment.nextItemInFocusChain(true).forceActiveFocus()
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: selected
+                Accessible.name: modelData.text
+                Accessible.onPressAction: segment.pick()
+                function pick() {
+                    if (typeof track.onChanged === "function")
+                        track.onChanged(segment.modelData.value);
+                }
 
-                Text {
+                FocusRing {}
+
+                TarnText {
                     id: label
                     anchors.centerIn: parent
                     text: segment.modelData.text
@@ -52,10 +69,7 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        if (typeof track.onChanged === "function")
-                            track.onChanged(segment.modelData.value);
-                    }
+                    onClicked: segment.pick()
                 }
             }
         }

@@ -73,13 +73,13 @@ Item {
         width: parent.width
         height: first.implicitHeight
 
-        Text {
+        TarnText {
             id: first
             text: "12/07"
             font: TarnTokens.mono(11, 400)
             color: TarnTokens.textMuted
         }
-        Text {
+        TarnText {
             x: (axis.width - first.width - last.width - second.width - third.width) / 3 + first.width
             id: second
             text: "12/13"
@@ -89,18 +89,18 @@ Item {
         Row {
             id: third
             x: second.x + second.width + (axis.width - first.width - last.width - second.width - width) / 3
-            Text {
+            TarnText {
                 text: "12/18"
                 font: TarnTokens.mono(11, 400)
                 color: TarnTokens.accent
             }
-            Text {
+            TarnText {
                 text: " 最高"
                 font: TarnTokens.font(11, 500)
                 color: TarnTokens.accent
             }
         }
-        Text {
+        TarnText {
             id: last
             anchors.right: parent.right
             text: "今天"

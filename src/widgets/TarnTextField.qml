@@ -37,12 +37,11 @@ TextField {
         border.width: field.activeFocus ? TarnTokens.field.focusBorderWidth : 0
         border.color: TarnTokens.accent
 
-        Text {
+        TarnText {
             visible: field.label.length > 0
             x: TarnTokens.field.paddingH
             y: field.labelFloats ? 4 : (parent.height - height) / 2
             text: field.label
-            textFormat: Text.PlainText
             font: TarnTokens.font(field.labelFloats ? 11 : TarnTokens.field.labelSize, 400)
             color: TarnTokens.field.labelColor
             Behavior on y { NumberAnimation { duration: 120 } }

@@ -176,7 +176,7 @@ private slots:
 
         auto c = makeController({line("x", "Exit", 300), line("y", "Other")});
         QList<qint64> downRates;
-        QObject::connect(c.get(), &TarnController::changed, c.get(), [&] {
+        QObject::connect(c.get(), &TarnController::ratesChanged, c.get(), [&] {
             if (downRates.isEmpty() || downRates.last() != c->downRate())
                 downRates.append(c->downRate());
         });

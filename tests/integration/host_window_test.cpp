@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "controller_test_access.h"
+#include "core/system_proxy.h"
+#include "core/tunnel_supervisor.h"
 #include "host_window.h"
 #include "main/app_module.h"
 #include "services/controller/tarn_controller.h"
@@ -30,9 +33,15 @@ public:
     }
     void setTooltip(const QString& text) override { tooltip = text; }
     void remove() override { shown = false; }
+    bool showMessage(const QString& title, const QString& text) override
+    {
+        messages << title + u'|' + text;
+        return true;
+    }
 
     bool shown = false;
     QString tooltip;
+    QStringList messages;
 
 private:
     bool m_available;
@@ -49,6 +58,45 @@ std::unique_ptr<TarnController> bareStarter(QQuickView& view, const AppLaunch&)
     file.close();
     view.setSource(QUrl::fromLocalFile(path));
     return nullptr;
+}
+
+// The tests never change this desktop's proxy settings.
+class InertSystemProxy final : public SystemProxy
+{
+public:
+    QCoro::Task<> apply(int) override { co_return; }
+    QCoro::Task<> restore(AliveTest) override { co_return; }
+    [[nodiscard]] bool applied() const override { return false; }
+    [[nodiscard]] QString backendName() const override { return QStringLiteral("inert"); }
+};
+
+// A bare QML root with a controller behind it whose supervisor finds no core and leaves the proxy alone;
+// tests put it into the states they need.
+std::unique_ptr<TarnController> controllerStarter(QQuickView& view, const AppLaunch& launch)
+{
+    bareStarter(view, launch);
+    static QTemporaryDir empty;
+    TunnelSeams seams;
+    seams.executableDir = empty.path();
+    seams.searchPath = QStringList();
+    seams.openVpnCandidates = QStringList();
+    seams.systemProxy = std::make_shared<InertSystemProxy>();
+    auto controller =
+        std::make_unique<TarnController>(ControllerTimings{}, std::make_unique<TunnelSupervisor>(seams));
+    VpnLine a;
+    a.id = QStringLiteral("a");
+    a.name = QStringLiteral("东京 <b>A</b>");
+    a.secret = QStringLiteral("s");
+    VpnLine b = a;
+    b.id = QStringLiteral("b");
+    b.name = QStringLiteral("香港 B");
+    TarnControllerTestAccess access(*controller);
+    access.setLines({a, b});
+    access.setActiveLineId(QStringLiteral("a"));
+    BridgeSettings bridge = controller->bridge();
+    bridge.enabled = false;
+    access.setBridge(bridge);
+    return controller;
 }
 
 struct Host
@@ -311,6 +359,78 @@ private slots:
         QVERIFY(!view->isVisible());
         host.window->onTrayActivated(TrayIcon::Activation::click);
         QVERIFY(view->isVisible());
+    }
+
+    // The tray speaks up when the tunnel drops while meant to stay up and when the keep-alive moves it to
+    // another exit; a disconnect the user asked for and a line switch say nothing.
+    void trayMessagesOnDropAndFailover()
+    {
+        Host host = makeHost(true, controllerStarter);
+        TarnController* c = host.window->controller();
+        QVERIFY(c);
+        TarnControllerTestAccess access(*c);
+        auto step = [&](TunnelState state, bool stay, const QString& line, int heals) {
+            access.setState(state);
+            access.setStayConnected(stay);
+            access.setActiveLineId(line);
+            access.setKeepAlive(true, 0, heals);
+            access.notify();
+        };
+        step(TunnelState::connected, true, QStringLiteral("a"), 0);
+        QCOMPARE(host.tray->messages, QStringList());
+        // A line switch by hand: through connecting to another line, no recovery.
+        step(TunnelState::connecting, true, QStringLiteral("b"), 0);
+        step(TunnelState::connected, true, QStringLiteral("b"), 0);
+        QCOMPARE(host.tray->messages, QStringList());
+        // The core died; the keep-alive restarts it on the same line.
+        c->setLastMessage(QStringLiteral("后台保活：核心进程异常退出，正在毫秒级自动拉起..."));
+        step(TunnelState::connecting, true, QStringLiteral("b"), 1);
+        step(TunnelState::connected, true, QStringLiteral("b"), 1);
+        QCOMPARE(host.tray->messages,
+                 QStringList{QStringLiteral(
+                     "Tarnvale 隧道已断开|后台保活：核心进程异常退出，正在毫秒级自动拉起...")});
+        // The exit stopped answering; the keep-alive fails over to another line.
+        host.tray->messages.clear();
+        step(TunnelState::connecting, true, QStringLiteral("a"), 2);
+        step(TunnelState::connected, true, QStringLiteral("a"), 2);
+        QCOMPARE(host.tray->messages.size(), 2);
+        QCOMPARE(host.tray->messages.last(),
+                 QStringLiteral("Tarnvale 已切换线路|原出口无响应，已自动切换至 东京 <b>A</b>"));
+        // The user disconnects.
+        host.tray->messages.clear();
+        step(TunnelState::disconnected, false, QStringLiteral("a"), 2);
+        QCOMPARE(host.tray->messages, QStringList());
+    }
+
+    // With keep-alive off, closing the window stops the tunnel it owns first: the window stays on screen
+    // saying so, and closes once the tunnel is down.
+    void closeWithKeepAliveOffStopsTheTunnel()
+    {
+        Host host = makeHost(true, controllerStarter);
+        TarnController* c = host.window->controller();
+        QVERIFY(c);
+        TarnControllerTestAccess access(*c);
+        access.setState(TunnelState::connected);
+        access.setStayConnected(true);
+        access.notify();
+        host.window->handleAppCall(QStringLiteral("updateTrayState"), map({{"keepAlive", false}}));
+        QSignalSpy closed(host.window.get(), &HostWindow::closed);
+        QQuickView* view = host.window->view();
+        bool visibleWhileStopping = false;
+        QObject::connect(c, &TarnController::changed, c, [&] {
+            if (c->state() == TunnelState::disconnected)
+                visibleWhileStopping = view->isVisible() && host.window->stoppingTunnel();
+        });
+
+        QVERIFY(!view->close());
+        QVERIFY(host.window->stoppingTunnel());
+        QVERIFY(view->title().contains(HostWindow::stoppingText()));
+        QVERIFY(host.tray->tooltip.contains(HostWindow::stoppingText()));
+        QVERIFY(closed.wait(HostWindow::closeStopLimitMs + 5000));
+        QVERIFY2(visibleWhileStopping, "the window was on screen until the tunnel was down");
+        QCOMPARE(c->state(), TunnelState::disconnected);
+        QVERIFY(!c->stayConnected());
+        QVERIFY(!view->isVisible());
     }
 
     // The real app module in the window: its first tray state reaches the tray, and the tray's quit

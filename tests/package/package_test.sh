@@ -18,7 +18,7 @@ tarball="$work/out/Tarnvale-Linux-x64.tar.gz"
 [ -f "$tarball" ] || fail "no Tarnvale-Linux-x64.tar.gz"
 deb=$(ls "$work"/out/tarnvale_*_amd64.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no Debian package"
-dpkg-deb -c "$deb" | grep -q './opt/tarnvale/tarnvale_client$' || fail "the Debian package lacks the client"
+dpkg-deb -c "$deb" | grep './opt/tarnvale/tarnvale_client$' >/dev/null || fail "the Debian package lacks the client"
 
 # The tarball is the installation folder itself: no leading folder, no absolute or parent paths.
 if tar tzf "$tarball" | grep -E '^/|(^|/)\.\.(/|$)' >/dev/null; then fail "unsafe paths in the tarball"; fi
@@ -28,7 +28,7 @@ tar xzf "$tarball" -C "$prefix"
 for file in tarnvale_client tarnvale-cli libapp.so tarnvale.json tarnvale.desktop tarnvale.svg; do
   [ -e "$prefix/$file" ] || fail "the tarball lacks $file"
 done
-ldd "$prefix/tarnvale_client" | grep -q "libapp.so => $prefix/libapp.so" ||
+ldd "$prefix/tarnvale_client" | grep "libapp.so => $prefix/libapp.so" >/dev/null ||
   fail "the installed client does not load the app module beside it: $(ldd "$prefix/tarnvale_client" | grep libapp)"
 "$prefix/tarnvale-cli" --help >/dev/null || fail "the installed tarnvale-cli does not run"
 

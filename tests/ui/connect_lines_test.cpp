@@ -21,9 +21,9 @@
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
 #include "main/app_module.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
 #include "services/updater/tarn_updater.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 
@@ -126,6 +126,10 @@ public:
         TarnControllerTestAccess access(*asController(controller));
         access.setRates(qint64(down), qint64(up));
         access.notify();
+    }
+    Q_INVOKABLE void trafficSample(QObject* controller, double down, double up)
+    {
+        TarnControllerTestAccess(*asController(controller)).traffic(qint64(down), qint64(up));
     }
     Q_INVOKABLE void setKeepAlive(QObject* controller, bool enabled, int count, int heals)
     {

@@ -11,6 +11,7 @@ public:
     explicit TarnControllerTestAccess(TarnController& controller) : m_c(controller) {}
 
     void setState(TunnelState state) { m_c.m_state = state; }
+    void setStayConnected(bool stay) { m_c.m_stayConnected = stay; }
     void setConnectedSeconds(int seconds) { m_c.m_connectedSeconds = seconds; }
     void setRates(qint64 down, qint64 up)
     {
@@ -41,6 +42,8 @@ public:
         m_c.m_lineLatency.insert(id, QVariantMap{{QStringLiteral("error"), error}});
     }
     void notify() { m_c.notify(); }
+    // A traffic sample through the path the core's stream takes.
+    void traffic(qint64 down, qint64 up) { m_c.onTraffic(down, up); }
 
 private:
     TarnController& m_c;

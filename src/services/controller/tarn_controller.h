@@ -1,7 +1,11 @@
 #pragma once
 // TarnController: the one holder of the client's state and the only command surface of the screens.
 //
-// Every state change ends with one changed() signal; every property the screens read notifies through it.
+// Every state change ends with one changed() signal; every property the screens read notifies through it,
+// except the two values that move every second while connected: the rates (ratesChanged) and the clock
+// (clockChanged). They have signals of their own so that a traffic sample or a tick re-evaluates only the
+// texts that show them, never a list or a screen. changed() also refreshes both, so a binding on either
+// stays right across connects and disconnects.
 // The class is split by concern over tarn_controller*.cpp; each section below names its file.
 //
 // Commands whose C++ form is a coroutine or returns an optional text have a QML twin with the suffix
@@ -85,7 +89,7 @@ class TarnController : public QObject
     Q_PROPERTY(tarnvale::TunnelStates::TunnelState state READ state NOTIFY changed)
     Q_PROPERTY(bool stayConnected READ stayConnected NOTIFY changed)
     Q_PROPERTY(bool tunMode READ tunMode WRITE setTunMode NOTIFY changed)
-    Q_PROPERTY(int connectedSeconds READ connectedSeconds NOTIFY changed)
+    Q_PROPERTY(int connectedSeconds READ connectedSeconds NOTIFY clockChanged)
     Q_PROPERTY(int localPort READ localPort NOTIFY changed)
     Q_PROPERTY(int connectLatencyMs READ connectLatencyMs NOTIFY changed)
     Q_PROPERTY(bool keepAliveEnabled READ keepAliveEnabled NOTIFY changed)
@@ -101,8 +105,8 @@ class TarnController : public QObject
     Q_PROPERTY(QString activeLineId READ activeLineId NOTIFY changed)
     Q_PROPERTY(QVariantList groups READ groupsVariant NOTIFY changed)
     Q_PROPERTY(QVariantList customRules READ customRulesVariant NOTIFY changed)
-    Q_PROPERTY(qint64 downRate READ downRate NOTIFY changed)
-    Q_PROPERTY(qint64 upRate READ upRate NOTIFY changed)
+    Q_PROPERTY(qint64 downRate READ downRate NOTIFY ratesChanged)
+    Q_PROPERTY(qint64 upRate READ upRate NOTIFY ratesChanged)
     Q_PROPERTY(tarnvale::UserAccount user READ user NOTIFY changed)
     Q_PROPERTY(tarnvale::BridgeSettings bridge READ bridge NOTIFY changed)
     Q_PROPERTY(QVariantList devices READ devicesVariant NOTIFY changed)
@@ -400,6 +404,10 @@ signals:
     void changed();
     void latencyChanged();
     void doctorChanged();
+    // A traffic sample arrived (downRate, upRate).
+    void ratesChanged();
+    // The connection clock ticked (connectedSeconds).
+    void clockChanged();
 
 private:
     QVariantList groupsVariant() const;
@@ -409,7 +417,12 @@ private:
     QVariantList enabledLinesVariant() const;
     QVariant primaryOvpnLineVariant() const;
     QVariant updateInfoVariant() const;
-    void notify() { emit changed(); }
+    void notify()
+    {
+        emit changed();
+        emit ratesChanged();
+        emit clockChanged();
+    }
     // Cancels a timer and makes a new one; at most one timer of each kind runs.
     static void replaceTimer(std::unique_ptr<QTimer>& slot, QObject* owner, int intervalMs, bool singleShot,
                              std::function<void()> onTick);

@@ -231,7 +231,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         }
         replaceTimer(m_clockTimer, this, m_timings.clockMs, false, [this] {
             ++m_connectedSeconds;
-            notify();
+            emit clockChanged();
         });
         startKeepAliveWatchdog();
         syncTray();
@@ -265,7 +265,7 @@ void TarnController::onTraffic(qint64 down, qint64 up)
     m_downRate = down;
     m_upRate = up;
     addTrafficBytes(down, up);
-    notify();
+    emit ratesChanged();
 }
 
 void TarnController::onCoreExit()

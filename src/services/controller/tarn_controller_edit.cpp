@@ -148,8 +148,9 @@ std::optional<QString> TarnController::addCustomRule(QString type, QString patte
                                                      QString note)
 {
     const QString trimmed = pattern.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("请输入域名、关键字、IP 网段或端口");
+    // Checked at entry: a pattern the core refuses would otherwise fail every later start.
+    if (auto reason = RoutingRulesEngine::checkCustomRule(type, trimmed))
+        return reason;
 
     // Ids follow the clock in milliseconds; a second rule within the same millisecond takes the next
     // free number, so removing one rule never takes another with it.

@@ -44,7 +44,12 @@ TestCase {
         return item;
     }
     function shownIds(screen): var {
-        return screen.filteredLines.map(line => line.id);
+        return screen.filteredLines.ids();
+    }
+    // Rows that left the list go away with the next turn of the event loop.
+    function compareRowsShown(screen, ids) {
+        tryVerify(() => JSON.stringify(rowsShown(screen)) === JSON.stringify(ids), 5000);
+        compare(rowsShown(screen), ids);
     }
     function rowsShown(screen): var {
         const all = ["t_any", "t_hy2", "t_tuic", "t_vless", "t_trojan", "t_hylow", "t_ovpn", "t_new"];
@@ -92,7 +97,7 @@ TestCase {
         const screen = makeScreen(1000);
         mouseClick(child(screen, data.tab));
         compare(shownIds(screen), data.ids);
-        compare(rowsShown(screen), data.ids);
+        compareRowsShown(screen, data.ids);
         compare(child(child(screen, data.tab), "tabLabel").font.weight, Font.DemiBold);
         if (data.tab !== "tab_all")
             compare(child(child(screen, "tab_all"), "tabLabel").font.weight, Font.Normal);
@@ -130,7 +135,7 @@ TestCase {
         const screen = makeScreen(1000);
         search(screen, data.text);
         compare(shownIds(screen), data.ids);
-        compare(rowsShown(screen), data.ids);
+        compareRowsShown(screen, data.ids);
     }
 
     function test_searchWithinTab() {
@@ -372,7 +377,7 @@ TestCase {
         const info = child(dialog, "infoText");
         verify(info.text.includes("AnyTLS") && info.text.includes("tokyo.lines.test:443")
                && info.text.includes("pw••••"), info.text);
-        compare(info.text.replace(/<[^>]*>/g, ""), "协议：AnyTLS · 地址：tokyo.lines.test:443 · 摘要：pw••••");
+        compare(info.text, "协议：AnyTLS · 地址：tokyo.lines.test:443 · 摘要：pw••••");
     }
 
     function test_editDialogIgnoresABlankName() {
@@ -458,6 +463,44 @@ TestCase {
         fixture.setPing(screen.controller, "t_hy2", 77);
         verify(child(screen, "lineRow_t_hy2") === before);
         compare(child(before, "rowPing").text, "77");
+    }
+
+    // Samples arrive every second while connected and a line may be imported or measured at any time: a
+    // press and its release that straddle a burst of samples, ping changes and a new line in front still
+    // land on the same line, and that row was updated in place rather than built again.
+    Timer {
+        id: burst
+        property var controller: null
+        property int samples: 0
+        interval: 1
+        repeat: true
+        onTriggered: {
+            fixture.trafficSample(controller, 1000 + samples, 10);
+            if (samples % 10 === 0)
+                fixture.setPing(controller, "t_hy2", 100 + samples);
+            ++samples;
+        }
+    }
+    function test_clickDuringRateBurstIsNotLost() {
+        const screen = makeScreen(1000, ctl => fixture.setState(ctl, "connected"));
+        const row = child(screen, "lineRow_t_hy2");
+        const link = child(row, "rowEdit");
+        mousePress(link);
+        burst.controller = screen.controller;
+        burst.samples = 0;
+        burst.start();
+        tryVerify(() => burst.samples >= 40, 10000, "samples arrived");
+        fixture.setLines(screen.controller, [testLines.ovpn()].concat(testLines.standard()));
+        tryVerify(() => burst.samples >= 80, 10000, "samples arrived after the import");
+        burst.stop();
+        const ping = String(100 + 10 * Math.floor((burst.samples - 1) / 10));
+        mouseRelease(link);
+        verify(child(screen, "lineRow_t_hy2") === row, "the row was kept");
+        compare(child(row, "rowPing").text, ping);
+        const dialog = child(screen, "editDialog");
+        tryCompare(dialog, "opened", true);
+        compare(child(dialog, "nameField").text, "香港 Hysteria2");
+        compare(screen.filteredLines.ids()[0], "t_ovpn");
     }
 
     // Line texts come from share links and the backend: markup in them is shown as typed, never

@@ -43,6 +43,8 @@ TestCase {
             controller: connectedController(), width: data.width, height: data.height, tabIndex: data.tab
         });
         verify(shell);
+        // The shell builds its screen off the first frame.
+        tryVerify(() => shell.page.status === Loader.Ready, 10000, "the screen is shown");
         save(shell, data.file);
     }
 
@@ -56,6 +58,7 @@ TestCase {
         const shell = createTemporaryObject(shellComponent, root, {
             controller: fixture.newController(), width: 1180, height: 760, tabIndex: 1
         });
+        tryVerify(() => shell.page.status === Loader.Ready, 10000, "the screen is shown");
         const screen = findChild(shell, "linesScreen");
         verify(screen);
         const importDialog = screen.showTarnImportDialog();

@@ -128,15 +128,18 @@ ScreenTestCase {
     function test_groupAction() {
         const screen = open();
         const verdict = item(screen, "testVerdict");
-        // Rows are rebuilt on every change, so each step looks its row up again.
-        const row = () => item(screen, "groupRow_ai_services");
+        // The row stays the same item across the change; its look follows with a short transition.
+        const groupRow = item(screen, "groupRow_ai_services");
+        const row = () => groupRow;
         tap(shown(row(), "pill_reject"));
+        verify(item(screen, "groupRow_ai_services") === groupRow, "the row was updated in place");
         compare(fixture.controller.groups[0].action, "reject");
         compare(lastToast, "AI 与大模型服务 已设为：拦截");
         // The example target now hits the blocked group, in amber.
         verify(verdict.text.startsWith("直接拦截 · 命中 "), verdict.text);
         sameColor(verdict.color, "#FFB45309", "reject colour");
-        sameColor(shown(row(), "pill_reject").color, "#16B45309", "amber selected segment");
+        const pill = shown(row(), "pill_reject");
+        tryVerify(() => Qt.colorEqual(pill.color, "#16B45309"), 5000, "amber selected segment: " + pill.color);
 
         tap(shown(row(), "pill_direct"));
         compare(lastToast, "AI 与大模型服务 已设为：直连");
@@ -147,17 +150,36 @@ ScreenTestCase {
         compare(toasts.length, 4);
     }
 
-    function test_addRuleRefusesBlankPattern() {
+    // A pattern the core could not take is refused at entry with its reason; nothing is stored and what
+    // was typed stays for correcting.
+    function test_addRuleRefusesBadPattern_data() {
+        return [
+            { tag: "blank", downs: 0, pattern: "    ", reason: "请输入域名、关键字、IP 网段或端口" },
+            { tag: "domain with a scheme", downs: 2, pattern: "https://example.org",
+              reason: "只填写域名本身，不带 http:// 等前缀和路径" },
+            { tag: "address range that is none", downs: 3, pattern: "10.20/16",
+              reason: "IP 网段格式不正确，应类似 10.20.0.0/16 或 192.168.1.5" },
+            { tag: "port out of range", downs: 4, pattern: "70000", reason: "端口应为 1 到 65535 之间的整数" }
+        ];
+    }
+    function test_addRuleRefusesBadPattern(data) {
         const screen = open();
         const before = fixture.controller.customRules.length;
         tap(item(screen, "addRuleHeader"));
         const dialog = item(screen, "addRuleDialog");
         tryVerify(() => dialog.opened);
-        typeInto(item(dialog.contentItem, "rulePatternField"), "    ");
+        const type = item(dialog.contentItem, "ruleTypeChoice");
+        type.forceActiveFocus();
+        for (let i = 0; i < data.downs; ++i)
+            keyClick(Qt.Key_Down);
+        typeInto(item(dialog.contentItem, "rulePatternField"), data.pattern);
+        typeInto(item(dialog.contentItem, "ruleNoteField"), "kept");
         tap(item(dialog.contentItem, "saveRule"));
         const error = item(dialog.contentItem, "ruleError");
         verify(error.visible);
-        compare(error.text, "请输入域名、关键字、IP 网段或端口");
+        compare(error.text, data.reason);
+        compare(item(dialog.contentItem, "rulePatternField").text, data.pattern);
+        compare(item(dialog.contentItem, "ruleNoteField").text, "kept");
         sameColor(error.color, "#FFB91C1C", "error colour");
         verify(dialog.opened);
         compare(fixture.controller.customRules.length, before);

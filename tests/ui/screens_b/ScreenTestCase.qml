@@ -43,12 +43,13 @@ TestCase {
         return screen;
     }
 
-    // Looks in the visual tree first: rows a change has just replaced are gone from it at once, while
-    // they linger as objects until deleted.
+    // Looks in the visual tree first: rows a change has just removed are gone from it at once, while
+    // they linger as objects until deleted. A list lays a new row out on its next polish, so a row that
+    // is not there yet is waited for (within a bound).
     function item(root, name) {
-        const found = findInTree(root, name, false) || findChild(root, name);
-        verify(found, "item " + name);
-        return found;
+        const look = () => findInTree(root, name, false) || findChild(root, name);
+        tryVerify(() => !!look(), 5000, "item " + name);
+        return look();
     }
 
     // The visible item of that name (compact and wide forms of a row share names).
