@@ -294,9 +294,10 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
             event->ignore();
             return true;
         }
-        if (!m_quitRequested && m_channel) {
+        if (!m_quitRequested && !m_tunnelStopped && m_channel) {
             // The window closing ends the program: the same way out as the tray's quit, so the tunnel
-            // goes down and the system proxy is the user's again before the process ends.
+            // goes down and the system proxy is the user's again before the process ends. After the stop
+            // in view above, both are so already and the close goes through.
             onTrayCommand(cleanQuitCommand);
             event->ignore();
             return true;
