@@ -13,13 +13,15 @@ using namespace tarnvale::cli;
 namespace {
 
 #define TARN_SUBSCRIPTION_USAGE                                                                              \
-    "subscription add [--name NAME] URL\n"                                                                   \
+    "subscription add [--name NAME] [--interval MINUTES] URL\n"                                              \
     "       tarnvale-cli subscription list\n"                                                                \
     "       tarnvale-cli subscription refresh NAME\n"                                                        \
     "       tarnvale-cli subscription remove NAME\n"                                                         \
+    "       tarnvale-cli subscription interval NAME MINUTES\n"                                               \
     "\n"                                                                                                     \
     "URL must be HTTPS (plain HTTP only to this machine). add and refresh fetch\n"                           \
-    "the lines at once; lines that cannot be honoured are skipped and counted.\n"                            \
+    "the lines at once; lines that cannot be honoured are skipped and counted. MINUTES: how\n"               \
+    "often a running client refreshes it (0: only when asked).\n"                                            \
     "Secrets go to the system keychain; without one they are not saved, and the\n"                           \
     "subscription's lines get them back at its next refresh."
 
@@ -27,9 +29,15 @@ constexpr const char* usageText = TARN_SUBSCRIPTION_USAGE;
 
 QCoro::Task<int> run(CliContext& ctx)
 {
-    const ParsedArgs args = parseArgs(ctx.args, {{QStringLiteral("--name"), 1}});
+    const ParsedArgs args =
+        parseArgs(ctx.args, {{QStringLiteral("--name"), 1}, {QStringLiteral("--interval"), 1}});
     const QString verb = args.positional.value(0);
-    const qsizetype wanted = verb == u"list" ? 1 : 2;
+    const qsizetype wanted = verb == u"list" ? 1 : (verb == u"interval" ? 3 : 2);
+    bool intervalOk = true;
+    const int interval = args.has(QStringLiteral("--interval"))
+                             ? args.value(QStringLiteral("--interval")).toInt(&intervalOk)
+                         : verb == u"interval" ? args.positional.value(2).toInt(&intervalOk)
+                                               : 0;
     if (!args.error.isEmpty() || args.positional.size() != wanted ||
         !QStringList{QStringLiteral("add"), QStringLiteral("list"), QStringLiteral("refresh"),
                      QStringLiteral("remove")}
@@ -50,6 +58,9 @@ QCoro::Task<int> run(CliContext& ctx)
             ctx.out << s.name << '\t' << s.displayUrl() << '\t' << s.lineCount() << " lines";
             if (s.skipped > 0)
                 ctx.out << " (" << s.skipped << " skipped)";
+            ctx.out << '\t'
+                    << (s.intervalMinutes > 0 ? QStringLiteral("every %1 min").arg(s.intervalMinutes)
+                                              : QStringLiteral("manual"));
             for (const QString& extra : {s.usageText(), s.expireText(), s.updatedAt, s.lastError}) {
                 if (!extra.isEmpty())
                     ctx.out << '\t' << extra;
@@ -60,7 +71,14 @@ QCoro::Task<int> run(CliContext& ctx)
     }
 
     const QString target = args.positional.at(1);
-    if (verb == u"remove") {
+    if (verb == u"interval") {
+        Subscription* subscription = data.subscription(target);
+        if (!subscription) {
+            ctx.err << "subscription: no subscription named " << target << '\n';
+            co_return exitBadInput;
+        }
+        subscription->intervalMinutes = interval;
+    } else if (verb == u"remove") {
         if (!SubscriptionBook::remove(data, target)) {
             ctx.err << "subscription: no subscription named " << target << '\n';
             co_return exitBadInput;
@@ -82,6 +100,8 @@ QCoro::Task<int> run(CliContext& ctx)
             co_return callersFault || outcome.error.startsWith(QStringLiteral("没有名为")) ? exitBadInput
                                                                                            : exitFailure;
         }
+        if (verb == u"add" && interval > 0 && !data.subscriptions.isEmpty())
+            data.subscriptions.last().intervalMinutes = interval;
         ctx.out << outcome.summary() << '\n';
     }
     if (const auto problem = co_await store.save(data)) {

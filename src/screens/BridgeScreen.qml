@@ -301,6 +301,19 @@ Item {
                             }
                         }
 
+                        PanelSwitchRow {
+                            objectName: "tunMode"
+                            Layout.fillWidth: true
+                            Layout.topMargin: 10
+                            title: "TUN 模式（整机流量经由隧道）"
+                            subtitle: "不读取系统代理的程序也走隧道；需要 CAP_NET_ADMIN 权限，连接中切换会重新连接"
+                            checked: screen.controller.tunMode
+                            onToggled: value => {
+                                screen.controller.tunMode = value;
+                                screen.showToast(value ? "已开启 TUN 模式" : "已关闭 TUN 模式");
+                            }
+                        }
+
                         TarnText {
                             Layout.fillWidth: true
                             Layout.topMargin: 16

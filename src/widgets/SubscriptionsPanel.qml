@@ -65,7 +65,7 @@ Column {
             width: panel.width
             spacing: 12
             Column {
-                width: row.width - refreshButton.width - removeButton.width - 24
+                width: row.width - intervalButton.width - refreshButton.width - removeButton.width - 36
                 TarnText {
                     width: parent.width
                     elide: Text.ElideRight
@@ -90,6 +90,21 @@ Column {
                     text: row.modelData.lastError
                     font: TarnTokens.font(12, 400)
                     color: TarnTokens.error
+                }
+            }
+            TarnButton {
+                id: intervalButton
+                objectName: "subscriptionInterval"
+                // Off, every six hours, every day: one press moves to the next.
+                readonly property var choices: [0, 360, 1440]
+                label: row.modelData.intervalMinutes === 0 ? "自动刷新：关"
+                       : (row.modelData.intervalMinutes % 1440 === 0 ? "每 " + row.modelData.intervalMinutes / 1440 + " 天"
+                                                                     : "每 " + Math.round(row.modelData.intervalMinutes / 60) + " 小时")
+                variant: "ghost"
+                anchors.verticalCenter: parent.verticalCenter
+                onTap: function () {
+                    const at = choices.indexOf(row.modelData.intervalMinutes);
+                    panel.controller.setSubscriptionInterval(row.modelData.name, choices[(at + 1) % choices.length]);
                 }
             }
             TarnButton {

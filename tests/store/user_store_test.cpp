@@ -236,7 +236,8 @@ private slots:
         server.userInfo = "upload=1073741824; download=2147483648; total=10737418240; expire=1893456000";
         auto client = controllerWithStore();
 
-        const CliRun added = runCli({"subscription", "add", "--name", "Provider", server.url()});
+        const CliRun added =
+            runCli({"subscription", "add", "--name", "Provider", "--interval", "360", server.url()});
         QVERIFY2(added.exitCode == 0, added.err.constData());
         QVERIFY(added.out.contains("3"));
 
@@ -244,13 +245,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(client->subscriptions().size(), 1, 10000);
         const Subscription& sub = client->subscriptions().first();
         QCOMPARE(sub.lineCount(), 3);
+        QCOMPARE(sub.intervalMinutes, 360);
         QCOMPARE(sub.usageText(), QStringLiteral("已用 3.0 GB / 10.0 GB"));
         QCOMPARE(sub.expireText(), QStringLiteral("到期 2030-01-01"));
         QVERIFY(!sub.displayUrl().contains(u"t0ken"));
         const QStringList first = sub.lineIds;
 
         const QByteArray listed = runCli({"subscription", "list"}).out;
-        QVERIFY2(listed.contains("Provider") && listed.contains("3 lines"), listed.constData());
+        QVERIFY2(listed.contains("Provider") && listed.contains("3 lines") &&
+                     listed.contains("every 360 min"),
+                 listed.constData());
         QVERIFY(!listed.contains("t0ken"));
 
         // The provider drops Bravo: Alpha and Charlie keep their ids, so a chosen line stays chosen.
