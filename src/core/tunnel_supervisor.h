@@ -185,6 +185,8 @@ signals:
 
 private:
     QCoro::Task<> stopProcessesOnly();
+    // A pause of a few tens of milliseconds on a timer of its own.
+    static QCoro::Task<> pauseBriefly();
     void removeRunDir();
     struct CoreRun;
     void attachCoreHandlers(QProcess* process, std::shared_ptr<CoreRun> run, CoreExitCallback onCoreExit);

@@ -2,12 +2,14 @@
 #include "core/tunnel_supervisor.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -40,14 +42,24 @@ QCoro::Task<> TunnelSupervisor::ensureSystemProxyBackend()
         m_systemProxy = co_await SystemProxy::forThisDesktop();
 }
 
+QCoro::Task<> TunnelSupervisor::pauseBriefly()
+{
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.start(20);
+    co_await pause;
+}
+
 QCoro::Task<> TunnelSupervisor::takeProxyTurn()
 {
     // Every holder is bounded by its commands' limits; the outer bound only keeps a stuck one from
-    // blocking the others for ever.
+    // blocking the others for ever. The turn is looked at on a short timer rather than awaited as a
+    // signal with a timeout: in that form a signal queued just as the timeout fired resumed a waiter
+    // that had already gone on (a crash seen when a stop met a keep-alive restart).
     QElapsedTimer waited;
     waited.start();
     while (m_proxyBusy && waited.elapsed() < 60000)
-        co_await qCoro(this, &TunnelSupervisor::proxyTurnFree, std::chrono::seconds(1));
+        co_await pauseBriefly();
     m_proxyBusy = true;
 }
 
@@ -133,7 +145,11 @@ QCoro::Task<> TunnelSupervisor::recoverSystemProxy()
     if (m_recovery == Recovery::done)
         co_return;
     if (m_recovery == Recovery::running) {
-        co_await qCoro(this, &TunnelSupervisor::proxyRecoveryFinished, std::chrono::seconds(20));
+        // Looked at on a short timer, for the reason given in takeProxyTurn().
+        QElapsedTimer waited;
+        waited.start();
+        while (m_recovery == Recovery::running && waited.elapsed() < 20000)
+            co_await pauseBriefly();
         co_return;
     }
     m_recovery = Recovery::running;
