@@ -31,11 +31,17 @@ Popup {
 
     onClosed: destroy()
 
+    // An OpenVPN profile with auth-user-pass: the user and password OpenVPN asks for are kept with the line
+    // (the password in the system keychain) and handed to OpenVPN in a private file at each start.
+    readonly property bool needsCredentials: controller.lineNeedsOvpnCredentials(line.id)
+
     function save() {
         const name = nameField.text.trim();
         if (name === "")
             return;
         const ctl = controller, toast = showToast;
+        if (needsCredentials && ovpnUserField.text.trim() !== "" && ovpnPasswordField.text !== "")
+            ctl.setOvpnCredentials(line.id, ovpnUserField.text.trim(), ovpnPasswordField.text);
         ctl.updateLineMeta(line.id, name, noteField.text.trim());
         close();
         toast("线路信息已保存");
@@ -62,6 +68,22 @@ Popup {
             width: parent.width
             label: "简短用途备注"
             text: dialog.line.note
+        }
+        TarnTextField {
+            id: ovpnUserField
+            objectName: "ovpnUserField"
+            visible: dialog.needsCredentials
+            width: parent.width
+            label: "OpenVPN 用户名"
+            text: dialog.line.params.authUser ?? ""
+        }
+        TarnTextField {
+            id: ovpnPasswordField
+            objectName: "ovpnPasswordField"
+            visible: dialog.needsCredentials
+            width: parent.width
+            label: "OpenVPN 密码（留空则保持不变）"
+            echoMode: TextInput.Password
         }
         Rectangle {
             width: parent.width

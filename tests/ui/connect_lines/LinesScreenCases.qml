@@ -404,6 +404,34 @@ TestCase {
         compare(child(child(screen, "lineRow_t_hy2"), "rowName").text, "香港 二号");
     }
 
+    // A profile with auth-user-pass: the dialog asks for OpenVPN's user and password and keeps them with
+    // the line; other lines show no such fields.
+    function test_editDialogTakesOpenVpnCredentials() {
+        const profile = "client\nremote vpn.lines.test 1194 udp\nauth-user-pass\n<ca>\nx\n</ca>\n";
+        const screen = makeScreen(1000, ctl => fixture.setLines(ctl, [
+            { id: "t_ovpn", name: "办公室 VPN", note: "", protocol: "OpenVPN", scheme: "openvpn",
+              host: "vpn.lines.test", port: 1194, ovpnContent: profile, pingMs: 45, enabled: true },
+            { id: "t_plain", name: "东京", note: "", protocol: "Trojan", scheme: "trojan",
+              host: "tokyo.lines.test", port: 443, secret: "pw", pingMs: 45, enabled: true }
+        ]));
+        let dialog = openEditDialog(screen, "t_plain");
+        verify(!child(dialog, "ovpnUserField").visible);
+        mouseClick(child(dialog, "cancelButton"));
+        tryVerify(() => findChild(screen, "editDialog") === null);
+
+        dialog = openEditDialog(screen, "t_ovpn");
+        verify(child(dialog, "ovpnUserField").visible && child(dialog, "ovpnPasswordField").visible);
+        compare(child(dialog, "ovpnPasswordField").echoMode, TextInput.Password);
+        child(dialog, "ovpnUserField").text = " alice ";
+        child(dialog, "ovpnPasswordField").text = "vpn-pass";
+        mouseClick(child(dialog, "saveButton"));
+        tryVerify(() => findChild(screen, "editDialog") === null);
+        const line = screen.controller.findLineQml("t_ovpn");
+        compare(line.params.authUser, "alice");
+        // The password is the line's secret: shown only as its mask.
+        verify(!JSON.stringify(line).includes("vpn-pass"));
+    }
+
     function test_editDialogCancelKeepsTheLine() {
         const screen = makeScreen(1000);
         const dialog = openEditDialog(screen, "t_tuic");
