@@ -296,6 +296,7 @@ private slots:
                                            QStringLiteral("keep.example.test"), QStringLiteral("direct"),
                                            QString()));
             client->setLanPort(17999);
+            client->setTunMode(true);
             QVERIFY(!QCoro::waitFor(client->addSubscription(QStringLiteral("Prov"), server.url())));
             QTRY_VERIFY_WITH_TIMEOUT(settled(*client, storePath()), 10000);
         }
@@ -309,6 +310,7 @@ private slots:
         QVERIFY(std::any_of(again->customRules().cbegin(), again->customRules().cend(),
                             [](const CustomRuleItem& r) { return r.pattern == u"keep.example.test"; }));
         QCOMPARE(again->bridge().lanPort, 17999);
+        QVERIFY(again->tunMode());
         QCOMPARE(again->subscriptions().size(), 1);
         for (const VpnLine& line : again->userData().lines) {
             // With a keychain the secrets come back; without one they were never written anywhere.

@@ -78,6 +78,7 @@ UserData TarnController::userData() const
     data.bridge = m_bridge;
     data.activeLineId = m_activeLineId;
     data.subscriptions = m_subscriptions;
+    data.tunMode = m_tunMode;
     return data;
 }
 
@@ -94,6 +95,8 @@ void TarnController::applyUserData(const UserData& data)
     if (data.bridge)
         m_bridge = *data.bridge;
     m_subscriptions = data.subscriptions;
+    if (data.tunMode)
+        m_tunMode = *data.tunMode;
     if (!data.activeLineId.isEmpty() && std::any_of(m_lines.cbegin(), m_lines.cend(), [&](const VpnLine& l) {
             return l.id == data.activeLineId;
         }))

@@ -103,6 +103,8 @@ QByteArray UserStore::document(const UserData& data)
         doc["bridge"] = bridgeJson(*data.bridge);
     doc["activeLineId"] = utf8(data.activeLineId);
     doc["subscriptions"] = std::move(subscriptions);
+    if (data.tunMode)
+        doc["tunMode"] = *data.tunMode;
     return QByteArray::fromStdString(doc.dump(2) + "\n");
 }
 
@@ -181,6 +183,8 @@ QCoro::Task<UserStore::Loaded> UserStore::load()
         if (const auto bridge = doc.find("bridge"); bridge != doc.end() && bridge->is_object())
             data.bridge = BridgeSettings::fromJson(*bridge);
         data.activeLineId = json_coerce::text(doc, "activeLineId");
+        if (const auto tun = doc.find("tunMode"); tun != doc.end() && tun->is_boolean())
+            data.tunMode = tun->get<bool>();
         for (const ordered_json& item : doc.value("subscriptions", ordered_json::array()))
             data.subscriptions.append(Subscription::fromJson(item));
         loaded.data = std::move(data);

@@ -28,6 +28,8 @@ struct UserData
     std::optional<BridgeSettings> bridge;
     QString activeLineId;
     QList<Subscription> subscriptions;
+    // Whole-machine mode; absent in files written before it existed.
+    std::optional<bool> tunMode;
 
     [[nodiscard]] Subscription* subscription(const QString& name);
 };
