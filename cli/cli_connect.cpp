@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_state_options.h"
+#include "core/log_ring.h"
 #include "core/protocol_engine.h"
 #include "services/controller/tarn_controller.h"
 
@@ -69,10 +71,14 @@ TARN_CLI_COMMAND(
     "                that line alone, the bridge off\n"
     "  --line ID     connect through this line of the state\n"
     "  --bridge ENTRY,EXIT  connect through the bridge of these two line ids; \"link\" names the line\n"
-    "                of --link")
+    "                of --link\n"
+    "  --log-level LEVEL  print the log's entries of this level and above (debug, info, warn, error)\n"
+    "                to standard error, one \"time [level] source: text\" line each, secrets masked")
 {
-    QHash<QString, int> arity{
-        {QStringLiteral("--link"), 1}, {QStringLiteral("--line"), 1}, {QStringLiteral("--bridge"), 1}};
+    QHash<QString, int> arity{{QStringLiteral("--link"), 1},
+                              {QStringLiteral("--line"), 1},
+                              {QStringLiteral("--bridge"), 1},
+                              {QStringLiteral("--log-level"), 1}};
     addStateOptions(arity);
     const ParsedArgs args = parseArgs(ctx.args, arity);
     if (!args.error.isEmpty() || !args.positional.isEmpty()) {
@@ -84,6 +90,14 @@ TARN_CLI_COMMAND(
         ctx.err << "connect: --link and --line both name the line; give one\n";
         return exitBadInput;
     }
+    std::optional<LogLevel> logLevel;
+    if (args.has(QStringLiteral("--log-level"))) {
+        logLevel = parseLogLevel(args.value(QStringLiteral("--log-level")));
+        if (!logLevel) {
+            ctx.err << "connect: --log-level expects debug, info, warn or error\n";
+            return exitBadInput;
+        }
+    }
     CliState state;
     if (auto error = loadState(args, state)) {
         ctx.err << "connect: " << *error << '\n';
@@ -91,6 +105,19 @@ TARN_CLI_COMMAND(
     }
 
     TarnController controller;
+    // Dropped before the stream it writes to.
+    QObject logGuard;
+    const auto forwardAgain = qScopeGuard([] { setOwnMessagesForwarded(true); });
+    if (logLevel) {
+        setOwnMessagesForwarded(false);
+        QObject::connect(
+            &LogRing::global(), &LogRing::entryAdded, &logGuard, [&ctx, logLevel](const LogEntry& e) {
+                if (int(e.level) < int(*logLevel))
+                    return;
+                ctx.err << e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) << " ["
+                        << logLevelName(e.level) << "] " << e.source << ": " << e.text << Qt::endl;
+            });
+    }
     controller.loadConfigState(state.configInputs(0, 0, {}));
 
     QString linkId;

@@ -42,6 +42,7 @@
 
 #include "core/command_runner.h"
 #include "core/http_client.h"
+#include "core/log_ring.h"
 #include "core/system_proxy.h"
 #include "core/terminal_text.h"
 #include "core/tunnel_supervisor_detail.h"
@@ -148,6 +149,7 @@ struct TunnelSupervisor::CoreRun
         const QString text = stripTerminalEscapes(QString::fromUtf8(line)).trimmed();
         if (text.isEmpty())
             return;
+        LogRing::global().appendCoreLine(text);
         recent.append(text);
         while (recent.size() > recentLineCount)
             recent.removeFirst();
@@ -363,6 +365,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     for (int tries = 0; (probePort == mixedPort || probePort == controllerPort) && tries < 8; ++tries)
         probePort = allocatePort(0);
     const QString secret = randomSecret();
+    LogRing::global().setKnownSecrets(u"core"_s, {secret});
 
     const QString configText = buildConfig(mixedPort, controllerPort, secret, probePort);
 
@@ -440,6 +443,8 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
             m_activePort = mixedPort;
             m_probePort = probePort;
             co_await applyDesktopSystemProxy(mixedPort);
+            m_controllerPort = controllerPort;
+            m_clashSecret = secret;
             startClashTrafficStream(controllerPort, secret, std::move(onTraffic));
             co_return TunnelStartResult{
                 true, mixedPort, verification.latencyMs,
@@ -463,6 +468,8 @@ QCoro::Task<> TunnelSupervisor::stop()
     co_await stopProcessesOnly();
     m_activePort = 0;
     m_probePort = 0;
+    m_controllerPort = 0;
+    m_clashSecret.clear();
 }
 
 QCoro::Task<> TunnelSupervisor::stopProcessesOnly()

@@ -30,14 +30,15 @@ Rectangle {
         { label: "线路", icon: TarnTokens.icons.lines, screen: "LinesScreen" },
         { label: "规则", icon: TarnTokens.icons.rules, screen: "RulesScreen" },
         { label: "桥接", icon: TarnTokens.icons.bridge, screen: "BridgeScreen" },
-        { label: "我的", icon: TarnTokens.icons.account, screen: "AccountScreen" }
+        { label: "我的", icon: TarnTokens.icons.account, screen: "AccountScreen" },
+        { label: qsTr("日志"), icon: "article", screen: "LogScreen" }
     ]
     // "tv", "login" or "main"; the first match wins.
     readonly property string shellKind: controller.tvMode ? "tv" : !controller.loggedIn ? "login" : "main"
     readonly property bool desktopLayout: width > 720
     readonly property string currentScreen: shellKind === "tv" ? "TvShellScreen"
                                           : shellKind === "login" ? "LoginScreen"
-                                          : tabs[Math.max(0, Math.min(4, tabIndex))].screen
+                                          : tabs[Math.max(0, Math.min(tabs.length - 1, tabIndex))].screen
     readonly property alias toast: toast
     readonly property alias page: page
 

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include "core/log_list_model.h"
 #include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
 #include "settings/deployment_settings.h"
@@ -63,6 +64,7 @@ TarnController::TarnController(ControllerTimings timings, std::unique_ptr<Tunnel
     m_bridge = detail::demoBridge();
     m_devices = detail::demoDevices();
     m_lines = loadInitialLines();
+    setUpLog();
 }
 
 TarnController::~TarnController() = default;

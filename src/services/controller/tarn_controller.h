@@ -39,6 +39,7 @@ namespace tarnvale {
 
 class TunnelSupervisor;
 class HttpClient;
+class LogListModel;
 struct RouteTestResult;
 struct SingBoxConfigInputs;
 namespace detail {
@@ -105,6 +106,8 @@ class TarnController : public QObject
     Q_PROPERTY(QString version READ version CONSTANT)
     // The last update found (a TarnUpdateInfo), or null before the first successful check.
     Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)
+    // The log screen's rows (a LogListModel); it notifies on its own, never through changed().
+    Q_PROPERTY(QObject* logModel READ logModel CONSTANT)
 
 public:
     static constexpr const char* clientVersion = "1.4.0";
@@ -315,6 +318,9 @@ public:
     // loop ends with the code, so the host tears its window and tray icon down.
     void setProcessExit(std::function<void(int exitCode)> exitProcess);
 
+    // ===== Log (tarn_controller_log.cpp) =====
+    [[nodiscard]] QObject* logModel() const;
+
     // Sets lastMessage and notifies.
     void setLastMessage(const QString& message);
 
@@ -434,6 +440,13 @@ private:
     void setUpdateStage(UpdateStage stage, const QString& message);
     std::optional<TarnUpdateInfo> m_updateInfo;
     UpdateInstaller m_installUpdate;
+
+    // ----- log members -----
+    void setUpLog();
+    // Hands the secrets of the current lines and the sign-in token to the log ring, to be masked.
+    void refreshLogSecrets();
+    std::unique_ptr<LogListModel> m_logModel;
+    QStringList m_loggedSecrets;
 
     // ----- desktop channel members -----
     std::function<void(int)> m_exitProcess;
