@@ -10,3 +10,18 @@ target_sources(tarnvale_core PRIVATE
 )
 
 tarn_add_test(log_ring_test LABEL unit SOURCES tests/unit/log_ring_test.cpp)
+
+# Open connections of the running core, from its statistics API.
+target_sources(tarnvale_core PRIVATE
+  src/core/connections_model.cpp
+  src/core/connections_model.h
+  src/core/connections_monitor.cpp
+  src/core/connections_monitor.h
+  src/services/controller/tarn_controller_connections.cpp
+)
+
+# Against the real core on both ends: a running download shows as a connection, and closing it ends it.
+tarn_add_test(connections_e2e_test LABEL e2e SOURCES tests/e2e/connections_e2e_test.cpp)
+target_compile_definitions(connections_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
+add_dependencies(connections_e2e_test tarnvale-demo-exit)
+tarn_add_test(connections_model_test LABEL unit SOURCES tests/unit/connections_model_test.cpp)

@@ -31,7 +31,8 @@ Rectangle {
         { label: "规则", icon: TarnTokens.icons.rules, screen: "RulesScreen" },
         { label: "桥接", icon: TarnTokens.icons.bridge, screen: "BridgeScreen" },
         { label: "我的", icon: TarnTokens.icons.account, screen: "AccountScreen" },
-        { label: qsTr("日志"), icon: "article", screen: "LogScreen" }
+        { label: qsTr("日志"), icon: "article", screen: "LogScreen" },
+        { label: qsTr("连接列表"), icon: "swap_vert", screen: "ConnectionsScreen" }
     ]
     // "tv", "login" or "main"; the first match wins.
     readonly property string shellKind: controller.tvMode ? "tv" : !controller.loggedIn ? "login" : "main"

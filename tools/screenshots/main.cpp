@@ -46,7 +46,8 @@ bool isTvSize(const Size& size)
 {
     return QLatin1String(size.name).startsWith(QLatin1String("tv"));
 }
-const QStringList tabScreens{"ConnectScreen", "LinesScreen", "RulesScreen", "BridgeScreen", "AccountScreen"};
+const QStringList tabScreens{"ConnectScreen", "LinesScreen", "RulesScreen",      "BridgeScreen",
+                             "AccountScreen", "LogScreen",   "ConnectionsScreen"};
 const QStringList wholeWindowScreens{"LoginScreen", "TvShellScreen"};
 
 // Lets the scene settle: a few frames, and long enough for the controls' colour transitions (a few hundred

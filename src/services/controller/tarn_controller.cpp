@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include "core/connections_monitor.h"
 #include "core/log_list_model.h"
 #include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
@@ -65,6 +66,7 @@ TarnController::TarnController(ControllerTimings timings, std::unique_ptr<Tunnel
     m_devices = detail::demoDevices();
     m_lines = loadInitialLines();
     setUpLog();
+    setUpConnections();
 }
 
 TarnController::~TarnController() = default;

@@ -40,6 +40,7 @@ namespace tarnvale {
 class TunnelSupervisor;
 class HttpClient;
 class LogListModel;
+class ConnectionsMonitor;
 struct RouteTestResult;
 struct SingBoxConfigInputs;
 namespace detail {
@@ -108,6 +109,8 @@ class TarnController : public QObject
     Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)
     // The log screen's rows (a LogListModel); it notifies on its own, never through changed().
     Q_PROPERTY(QObject* logModel READ logModel CONSTANT)
+    // The open connections of the running core (a ConnectionsModel), refreshed while watched.
+    Q_PROPERTY(QObject* connectionsModel READ connectionsModel CONSTANT)
 
 public:
     static constexpr const char* clientVersion = "1.4.0";
@@ -321,6 +324,15 @@ public:
     // ===== Log (tarn_controller_log.cpp) =====
     [[nodiscard]] QObject* logModel() const;
 
+    // ===== Open connections (tarn_controller_connections.cpp) =====
+    [[nodiscard]] QObject* connectionsModel() const;
+    [[nodiscard]] ConnectionsMonitor& connectionsMonitor() const { return *m_connections; }
+    // The connections screen watches while it is shown; nobody asks the core otherwise.
+    Q_INVOKABLE void setConnectionsWatched(bool watched);
+    // Resolve to true when the core closed the connection(s).
+    Q_INVOKABLE QCoro::QmlTask closeConnectionQml(const QString& id);
+    Q_INVOKABLE QCoro::QmlTask closeAllConnectionsQml();
+
     // Sets lastMessage and notifies.
     void setLastMessage(const QString& message);
 
@@ -447,6 +459,8 @@ private:
     void refreshLogSecrets();
     std::unique_ptr<LogListModel> m_logModel;
     QStringList m_loggedSecrets;
+    void setUpConnections();
+    std::unique_ptr<ConnectionsMonitor> m_connections;
 
     // ----- desktop channel members -----
     std::function<void(int)> m_exitProcess;
