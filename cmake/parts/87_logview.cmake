@@ -25,3 +25,11 @@ tarn_add_test(connections_e2e_test LABEL e2e SOURCES tests/e2e/connections_e2e_t
 target_compile_definitions(connections_e2e_test PRIVATE DEMO_EXIT="$<TARGET_FILE:tarnvale-demo-exit>")
 add_dependencies(connections_e2e_test tarnvale-demo-exit)
 tarn_add_test(connections_model_test LABEL unit SOURCES tests/unit/connections_model_test.cpp)
+
+# Starting with the session: the autostart entry and the start-up preferences.
+target_sources(tarnvale_core PRIVATE
+  src/core/autostart.cpp
+  src/core/autostart.h
+  src/services/controller/tarn_controller_startup.cpp
+)
+tarn_add_test(autostart_test LABEL unit SOURCES tests/unit/autostart_test.cpp)

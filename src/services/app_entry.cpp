@@ -19,6 +19,8 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     controller->startBackgroundServices();
     step("trySyncFromServer");
     controller->trySyncFromServer();
+    step("applyStartupPrefs");
+    controller->applyStartupPrefs();
     step("runUi");
     if (runUi)
         runUi(*controller);

@@ -111,6 +111,9 @@ class TarnController : public QObject
     Q_PROPERTY(QObject* logModel READ logModel CONSTANT)
     // The open connections of the running core (a ConnectionsModel), refreshed while watched.
     Q_PROPERTY(QObject* connectionsModel READ connectionsModel CONSTANT)
+    // Start with the session (an autostart entry for this program), and connect once started.
+    Q_PROPERTY(bool autostartEnabled READ autostartEnabled NOTIFY changed)
+    Q_PROPERTY(bool connectAtStart READ connectAtStart NOTIFY changed)
 
 public:
     static constexpr const char* clientVersion = "1.4.0";
@@ -333,6 +336,18 @@ public:
     Q_INVOKABLE QCoro::QmlTask closeConnectionQml(const QString& id);
     Q_INVOKABLE QCoro::QmlTask closeAllConnectionsQml();
 
+    // ===== Start with the session (tarn_controller_startup.cpp) =====
+    [[nodiscard]] bool autostartEnabled() const { return m_autostartEnabled; }
+    [[nodiscard]] bool connectAtStart() const { return m_connectAtStart; }
+    // Writes or removes the autostart entry; "" on success, else the failure text (nothing changed).
+    Q_INVOKABLE QString setAutostartEnabled(bool enabled);
+    Q_INVOKABLE void setConnectAtStart(bool enabled);
+    // "~/.tarnvale/startup_prefs.json", beside the preferences file.
+    [[nodiscard]] static QString startupPrefsFile();
+    // Reads the start-up preferences and the autostart entry's state; connects without waiting when the
+    // user asked to connect at start.
+    void applyStartupPrefs();
+
     // Sets lastMessage and notifies.
     void setLastMessage(const QString& message);
 
@@ -461,6 +476,11 @@ private:
     QStringList m_loggedSecrets;
     void setUpConnections();
     std::unique_ptr<ConnectionsMonitor> m_connections;
+
+    // ----- start-up members -----
+    void saveStartupPrefs() const;
+    bool m_autostartEnabled = false;
+    bool m_connectAtStart = false;
 
     // ----- desktop channel members -----
     std::function<void(int)> m_exitProcess;

@@ -1,0 +1,34 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Tarnvale
+
+// Start with the session and connect once started: two switches over the controller's start-up settings.
+ColumnLayout {
+    id: card
+
+    required property var controller
+    required property var showToast
+
+    spacing: 10
+
+    PanelSwitchRow {
+        objectName: "autostartSwitch"
+        Layout.fillWidth: true
+        title: qsTr("开机自动启动")
+        subtitle: qsTr("登录系统后自动打开客户端")
+        checked: card.controller.autostartEnabled
+        onToggled: value => {
+            const error = card.controller.setAutostartEnabled(value);
+            card.showToast(error.length > 0 ? error : value ? qsTr("已开启开机自动启动") : qsTr("已关闭开机自动启动"));
+        }
+    }
+    PanelSwitchRow {
+        objectName: "connectAtStartSwitch"
+        Layout.fillWidth: true
+        title: qsTr("启动后自动连接")
+        subtitle: qsTr("客户端打开后立即连接当前线路")
+        checked: card.controller.connectAtStart
+        onToggled: value => card.controller.setConnectAtStart(value)
+    }
+}
