@@ -33,3 +33,14 @@ target_sources(tarnvale_core PRIVATE
   src/services/controller/tarn_controller_startup.cpp
 )
 tarn_add_test(autostart_test LABEL unit SOURCES tests/unit/autostart_test.cpp)
+
+# The user interface in English: Chinese is the source text, tarnvale_en.ts its translation, embedded
+# into the app module as :/i18n/tarnvale_en.qm.
+target_sources(tarnvale_core PRIVATE src/core/interface_language.cpp src/core/interface_language.h)
+find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
+qt_add_translations(app TS_FILES ${CMAKE_SOURCE_DIR}/translations/tarnvale_en.ts)
+get_target_property(TARN_LUPDATE Qt6::lupdate IMPORTED_LOCATION)
+# lupdate over the sources finds no text without its English translation.
+tarn_add_test(translations_test LABEL unit SOURCES tests/unit/translations_test.cpp LIBS app)
+target_compile_definitions(translations_test PRIVATE TARN_LUPDATE="${TARN_LUPDATE}"
+  SOURCE_DIR="${CMAKE_SOURCE_DIR}")

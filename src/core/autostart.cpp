@@ -65,22 +65,22 @@ std::optional<QString> Autostart::setEnabled(bool enabled, const QString& progra
     const QString self = programOrSelf(program);
 #ifdef Q_OS_WIN
     if (!win::setAutostart(enabled, QDir::toNativeSeparators(self).toStdWString()))
-        return u"无法写入开机启动项"_s;
+        return QCoreApplication::translate("Autostart", "无法写入开机启动项");
     return std::nullopt;
 #else
     const QString path = linuxEntryPath();
     if (!enabled) {
         if (QFile::exists(path) && !QFile::remove(path))
-            return u"无法删除开机启动项：%1"_s.arg(path);
+            return QCoreApplication::translate("Autostart", "无法删除开机启动项：%1").arg(path);
         return std::nullopt;
     }
     if (!QFileInfo(self).isAbsolute())
-        return u"无法写入开机启动项：程序路径不完整"_s;
+        return QCoreApplication::translate("Autostart", "无法写入开机启动项：程序路径不完整");
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return u"无法写入开机启动项：%1"_s.arg(path);
+        return QCoreApplication::translate("Autostart", "无法写入开机启动项：%1").arg(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(desktopEntry(self).toUtf8()) < 0 || !file.commit())
-        return u"无法写入开机启动项：%1"_s.arg(path);
+        return QCoreApplication::translate("Autostart", "无法写入开机启动项：%1").arg(path);
     return std::nullopt;
 #endif
 }

@@ -3,15 +3,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QtQml/qqml.h>
 
 #include "services/app_entry.h"
-#include "settings/deployment_settings.h"
-#include "services/desktop_channel.h"
 #include "services/controller/tarn_controller.h"
+#include "services/desktop_channel.h"
+#include "settings/deployment_settings.h"
 
 // Generated with the QML module; registers its C++ types.
 void qml_register_types_Tarnvale();
@@ -73,6 +74,10 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
         [&view](TarnController& controller) {
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             QQmlEngine::setObjectOwnership(&controller, QQmlEngine::CppOwnership);
+            controller.setRetranslateHook([engine = QPointer<QQmlEngine>(view.engine())] {
+                if (engine)
+                    engine->retranslate();
+            });
             view.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
             view.setSource(shellUrl());
             if (view.status() == QQuickView::Error) {

@@ -82,7 +82,7 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
 
                 header: RowLayout {
-                    width: ListView.view.width
+                    width: list.width
                     spacing: 8
                     Repeater {
                         model: [

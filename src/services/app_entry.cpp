@@ -19,7 +19,7 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     controller->startBackgroundServices();
     step("trySyncFromServer");
     controller->trySyncFromServer();
-    step("applyStartupPrefs");
+    // Before the screens load, so they open in the chosen language.
     controller->applyStartupPrefs();
     step("runUi");
     if (runUi)

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tarnvale
 
@@ -30,5 +31,27 @@ ColumnLayout {
         subtitle: qsTr("客户端打开后立即连接当前线路")
         checked: card.controller.connectAtStart
         onToggled: value => card.controller.setConnectAtStart(value)
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        Text {
+            Layout.fillWidth: true
+            text: qsTr("界面语言")
+            font: TarnTokens.font(13.5, 500)
+            color: TarnTokens.text
+        }
+        ComboBox {
+            objectName: "languageBox"
+            model: [
+                { value: "system", label: qsTr("跟随系统") },
+                { value: "zh", label: "中文" },
+                { value: "en", label: "English" }
+            ]
+            textRole: "label"
+            valueRole: "value"
+            currentIndex: Math.max(0, indexOfValue(card.controller.languageSetting))
+            onActivated: card.controller.setLanguageSetting(currentValue)
+        }
     }
 }

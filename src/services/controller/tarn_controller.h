@@ -114,6 +114,9 @@ class TarnController : public QObject
     // Start with the session (an autostart entry for this program), and connect once started.
     Q_PROPERTY(bool autostartEnabled READ autostartEnabled NOTIFY changed)
     Q_PROPERTY(bool connectAtStart READ connectAtStart NOTIFY changed)
+    // "system", "zh" or "en": the language setting; uiLanguage is what shows ("zh" or "en").
+    Q_PROPERTY(QString languageSetting READ languageSetting NOTIFY changed)
+    Q_PROPERTY(QString uiLanguage READ uiLanguage NOTIFY changed)
 
 public:
     static constexpr const char* clientVersion = "1.4.0";
@@ -342,6 +345,11 @@ public:
     // Writes or removes the autostart entry; "" on success, else the failure text (nothing changed).
     Q_INVOKABLE QString setAutostartEnabled(bool enabled);
     Q_INVOKABLE void setConnectAtStart(bool enabled);
+    [[nodiscard]] QString languageSetting() const { return m_languageSetting; }
+    [[nodiscard]] QString uiLanguage() const { return m_uiLanguage; }
+    // Saves the setting and switches the translation; the hook (the app's engine) redraws the texts.
+    Q_INVOKABLE void setLanguageSetting(const QString& setting);
+    void setRetranslateHook(std::function<void()> retranslate);
     // "~/.tarnvale/startup_prefs.json", beside the preferences file.
     [[nodiscard]] static QString startupPrefsFile();
     // Reads the start-up preferences and the autostart entry's state; connects without waiting when the
@@ -481,6 +489,9 @@ private:
     void saveStartupPrefs() const;
     bool m_autostartEnabled = false;
     bool m_connectAtStart = false;
+    QString m_languageSetting = QStringLiteral("system");
+    QString m_uiLanguage = QStringLiteral("zh");
+    std::function<void()> m_retranslate;
 
     // ----- desktop channel members -----
     std::function<void(int)> m_exitProcess;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/autostart.h"
+#include "core/interface_language.h"
 
 namespace tarnvale {
 
@@ -28,8 +29,15 @@ void TarnController::applyStartupPrefs()
         if (document.is_object()) {
             if (auto it = document.find("connectAtStart"); it != document.end() && it->is_boolean())
                 m_connectAtStart = it->get<bool>();
+            if (auto it = document.find("language"); it != document.end() && it->is_string())
+                m_languageSetting = QString::fromStdString(it->get<std::string>());
         }
     }
+    if (m_languageSetting != u"zh" && m_languageSetting != u"en")
+        m_languageSetting = QStringLiteral("system");
+    m_uiLanguage = resolveUiLanguage(m_languageSetting);
+    if (!installUiTranslation(m_uiLanguage))
+        m_uiLanguage = QStringLiteral("zh");
     notify();
     if (m_connectAtStart && m_state == TunnelState::disconnected)
         connect();
@@ -56,6 +64,25 @@ void TarnController::setConnectAtStart(bool enabled)
     notify();
 }
 
+void TarnController::setLanguageSetting(const QString& setting)
+{
+    if (setting != u"system" && setting != u"zh" && setting != u"en")
+        return;
+    m_languageSetting = setting;
+    saveStartupPrefs();
+    m_uiLanguage = resolveUiLanguage(setting);
+    if (!installUiTranslation(m_uiLanguage))
+        m_uiLanguage = QStringLiteral("zh");
+    if (m_retranslate)
+        m_retranslate();
+    notify();
+}
+
+void TarnController::setRetranslateHook(std::function<void()> retranslate)
+{
+    m_retranslate = std::move(retranslate);
+}
+
 void TarnController::saveStartupPrefs() const
 {
     const QString path = startupPrefsFile();
@@ -63,6 +90,7 @@ void TarnController::saveStartupPrefs() const
         return;
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     document["connectAtStart"] = m_connectAtStart;
+    document["language"] = m_languageSetting.toStdString();
     const std::string text = document.dump(2);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
