@@ -14,6 +14,7 @@ Item {
     required property var showToast
 
     readonly property var connections: controller.connectionsModel
+    readonly property bool compact: width < 680
 
     // Texts from the core (host names, rule payloads, tags) are shown as they are, never as markup.
     component Cell: Text {
@@ -64,6 +65,35 @@ Item {
             }
         }
 
+        RowLayout {
+            objectName: "connectionsHeader"
+            visible: !screen.compact
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            spacing: 8
+            Repeater {
+                model: [
+                    { title: qsTr("主机"), stretch: 3 },
+                    { title: qsTr("规则"), stretch: 2 },
+                    { title: qsTr("出站"), stretch: 2 },
+                    { title: qsTr("上传"), stretch: 1 },
+                    { title: qsTr("下载"), stretch: 1 },
+                    { title: qsTr("时长"), stretch: 1 }
+                ]
+                Text {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: modelData.stretch
+                    text: modelData.title
+                    color: TarnTokens.textMuted
+                    font.family: TarnTokens.fontFamily
+                    font.pixelSize: 12
+                }
+            }
+            Item { Layout.preferredWidth: 56 }
+        }
+
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -81,31 +111,6 @@ Item {
                 spacing: 4
                 ScrollBar.vertical: ScrollBar {}
 
-                header: RowLayout {
-                    width: list.width
-                    spacing: 8
-                    Repeater {
-                        model: [
-                            { title: qsTr("主机"), stretch: 3 },
-                            { title: qsTr("规则"), stretch: 2 },
-                            { title: qsTr("出站"), stretch: 2 },
-                            { title: qsTr("上传"), stretch: 1 },
-                            { title: qsTr("下载"), stretch: 1 },
-                            { title: qsTr("时长"), stretch: 1 }
-                        ]
-                        Text {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: modelData.stretch
-                            text: modelData.title
-                            color: TarnTokens.textMuted
-                            font.family: TarnTokens.fontFamily
-                            font.pixelSize: 12
-                        }
-                    }
-                    Item { Layout.preferredWidth: 56 }
-                }
-
                 delegate: RowLayout {
                     id: row
                     required property string connectionId
@@ -118,11 +123,11 @@ Item {
                     width: ListView.view.width
                     spacing: 8
 
-                    Cell { Layout.preferredWidth: 3; text: row.host }
-                    Cell { Layout.preferredWidth: 2; text: row.rule }
-                    Cell { Layout.preferredWidth: 2; text: row.outbound }
-                    Cell { Layout.preferredWidth: 1; text: row.uploadText }
-                    Cell { Layout.preferredWidth: 1; text: row.downloadText }
+                    Cell { Layout.preferredWidth: 3; text: screen.compact ? row.host + "  ·  " + row.outbound + "  ·  " + row.downloadText : row.host }
+                    Cell { visible: !screen.compact; Layout.preferredWidth: 2; text: row.rule }
+                    Cell { visible: !screen.compact; Layout.preferredWidth: 2; text: row.outbound }
+                    Cell { visible: !screen.compact; Layout.preferredWidth: 1; text: row.uploadText }
+                    Cell { visible: !screen.compact; Layout.preferredWidth: 1; text: row.downloadText }
                     Cell { Layout.preferredWidth: 1; text: row.durationText }
                     Button {
                         Layout.preferredWidth: 56
