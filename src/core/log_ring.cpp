@@ -132,6 +132,12 @@ void LogRing::appendCoreLine(const QString& line)
     append(level, u"core"_s, keepWord ? line.mid(match.capturedStart(1)) : line.mid(match.capturedEnd(0)));
 }
 
+QString LogRing::masked(const QString& text) const
+{
+    QMutexLocker lock(&m_mutex);
+    return maskLogSecrets(text, m_knownSecrets);
+}
+
 void LogRing::setKnownSecrets(const QString& group, const QStringList& secrets)
 {
     QMutexLocker lock(&m_mutex);

@@ -58,6 +58,9 @@ public:
     // time stamp dropped (the entry has one).
     void appendCoreLine(const QString& line);
 
+    // The text as an entry would store it: masked by shape and by the known secrets. For texts shown
+    // elsewhere (the core's last words in a failure message).
+    [[nodiscard]] QString masked(const QString& text) const;
     // Replaces one named group of secrets to hide (for instance "lines" or "core"); empty removes it.
     void setKnownSecrets(const QString& group, const QStringList& secrets);
 

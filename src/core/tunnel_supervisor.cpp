@@ -150,7 +150,8 @@ struct TunnelSupervisor::CoreRun
         if (text.isEmpty())
             return;
         LogRing::global().appendCoreLine(text);
-        recent.append(text);
+        // These lines end up in failure messages on screen: masked like the log.
+        recent.append(LogRing::global().masked(text));
         while (recent.size() > recentLineCount)
             recent.removeFirst();
     }
@@ -420,7 +421,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
                 stripTerminalEscapes(QString::fromUtf8(check->readAllStandardError())).trimmed();
             co_await stopProcessesOnly();
             co_await restoreDesktopSystemProxy();
-            co_return failure(u"路由配置校验未通过："_s + lastLine(errors));
+            co_return failure(u"路由配置校验未通过："_s + LogRing::global().masked(lastLine(errors)));
         }
     }
 
