@@ -312,7 +312,7 @@ Rectangle {
                     required property int index
                     readonly property bool selected: app.tabIndex === index
                     objectName: "tabCell_" + index
-                    width: tabBar.width / 5
+                    width: tabBar.width / app.tabs.length
                     height: tabBar.height
 
                     Column {

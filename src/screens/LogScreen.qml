@@ -62,14 +62,7 @@ Item {
                 Component.onCompleted: currentIndex = indexOfValue(screen.logModel.minimumLevel)
                 onActivated: screen.logModel.minimumLevel = currentValue
             }
-            TextField {
-                id: searchField
-                objectName: "logSearchField"
-                Layout.fillWidth: true
-                placeholderText: qsTr("搜索日志")
-                text: screen.logModel.search
-                onTextEdited: screen.logModel.search = text
-            }
+            Item { Layout.fillWidth: true }
             Button {
                 objectName: "logPauseButton"
                 text: screen.logModel.paused ? qsTr("继续") : qsTr("暂停")
@@ -81,6 +74,15 @@ Item {
                 enabled: screen.logModel.count > 0
                 onClicked: screen.copyShown()
             }
+        }
+
+        TextField {
+            id: searchField
+            objectName: "logSearchField"
+            Layout.fillWidth: true
+            placeholderText: qsTr("搜索日志")
+            text: screen.logModel.search
+            onTextEdited: screen.logModel.search = text
         }
 
         Rectangle {
