@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_state_options.h"
+#include "core/log_ring.h"
 #include "core/protocol_engine.h"
 #include "services/controller/tarn_controller.h"
 
@@ -74,13 +76,15 @@ TARN_CLI_COMMAND(
     "  --ovpn-auth FILE  user name (first line) and password (second line) for an OpenVPN profile\n"
     "                with auth-user-pass; kept off the command line\n"
     "  --tun         TUN mode: the whole machine's traffic through the tunnel (needs CAP_NET_ADMIN);\n"
-    "                the local proxy port stays")
+    "                the local proxy port stays\n"
+    "  --log-level LEVEL  print the log's entries of this level and above (debug, info, warn, error)\n"
+    "                to standard error, one \"time [level] source: text\" line each, secrets masked")
 {
-    QHash<QString, int> arity{{QStringLiteral("--link"), 1},
-                              {QStringLiteral("--line"), 1},
-                              {QStringLiteral("--bridge"), 1},
-                              {QStringLiteral("--ovpn-auth"), 1},
-                              {QStringLiteral("--tun"), 0}};
+    QHash<QString, int> arity{{QStringLiteral("--link"), 1},     {QStringLiteral("--line"), 1},
+                              {QStringLiteral("--bridge"), 1},   {QStringLiteral("--ovpn-auth"), 1},
+                              {QStringLiteral("--tun"), 0},
+
+                              {QStringLiteral("--log-level"), 1}};
     addStateOptions(arity);
     const ParsedArgs args = parseArgs(ctx.args, arity);
     if (!args.error.isEmpty() || !args.positional.isEmpty()) {
@@ -92,6 +96,14 @@ TARN_CLI_COMMAND(
         ctx.err << "connect: --link and --line both name the line; give one\n";
         return exitBadInput;
     }
+    std::optional<LogLevel> logLevel;
+    if (args.has(QStringLiteral("--log-level"))) {
+        logLevel = parseLogLevel(args.value(QStringLiteral("--log-level")));
+        if (!logLevel) {
+            ctx.err << "connect: --log-level expects debug, info, warn or error\n";
+            return exitBadInput;
+        }
+    }
     CliState state;
     if (auto error = loadState(args, state)) {
         ctx.err << "connect: " << *error << '\n';
@@ -99,6 +111,19 @@ TARN_CLI_COMMAND(
     }
 
     TarnController controller;
+    // Dropped before the stream it writes to.
+    QObject logGuard;
+    const auto forwardAgain = qScopeGuard([] { setOwnMessagesForwarded(true); });
+    if (logLevel) {
+        setOwnMessagesForwarded(false);
+        QObject::connect(
+            &LogRing::global(), &LogRing::entryAdded, &logGuard, [&ctx, logLevel](const LogEntry& e) {
+                if (int(e.level) < int(*logLevel))
+                    return;
+                ctx.err << e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) << " ["
+                        << logLevelName(e.level) << "] " << e.source << ": " << e.text << Qt::endl;
+            });
+    }
     controller.loadConfigState(state.configInputs(0, 0, {}));
 
     QString linkId;

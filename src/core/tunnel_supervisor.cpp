@@ -42,6 +42,7 @@
 
 #include "core/command_runner.h"
 #include "core/http_client.h"
+#include "core/log_ring.h"
 #include "core/openvpn_process.h"
 #include "core/system_proxy.h"
 #include "core/terminal_text.h"
@@ -149,7 +150,9 @@ struct TunnelSupervisor::CoreRun
         const QString text = stripTerminalEscapes(QString::fromUtf8(line)).trimmed();
         if (text.isEmpty())
             return;
-        recent.append(text);
+        LogRing::global().appendCoreLine(text);
+        // These lines end up in failure messages on screen: masked like the log.
+        recent.append(LogRing::global().masked(text));
         while (recent.size() > recentLineCount)
             recent.removeFirst();
     }
@@ -374,6 +377,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
     for (int tries = 0; (probePort == mixedPort || probePort == controllerPort) && tries < 8; ++tries)
         probePort = allocatePort(0);
     const QString secret = randomSecret();
+    LogRing::global().setKnownSecrets(u"core"_s, {secret});
 
     const QString configText = buildConfig(mixedPort, controllerPort, secret, probePort);
 
@@ -424,7 +428,7 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
                 stripTerminalEscapes(QString::fromUtf8(check->readAllStandardError())).trimmed();
             co_await stopProcessesOnly();
             co_await restoreDesktopSystemProxy(true);
-            co_return failure(u"路由配置校验未通过："_s + lastLine(errors));
+            co_return failure(u"路由配置校验未通过："_s + LogRing::global().masked(lastLine(errors)));
         }
     }
 
@@ -452,6 +456,8 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
             m_activePort = mixedPort;
             m_probePort = probePort;
             const ProxyChange proxy = co_await applyDesktopSystemProxy(mixedPort);
+            m_controllerPort = controllerPort;
+            m_clashSecret = secret;
             startClashTrafficStream(controllerPort, secret, std::move(onTraffic));
             // The tunnel works either way; only a proxy the desktop holds is named as set.
             const QString proxyText = proxy.ok ? u"系统代理 127.0.0.1:%1"_s.arg(mixedPort)
@@ -477,6 +483,8 @@ QCoro::Task<> TunnelSupervisor::stop()
     co_await stopProcessesOnly();
     m_activePort = 0;
     m_probePort = 0;
+    m_controllerPort = 0;
+    m_clashSecret.clear();
 }
 
 QCoro::Task<> TunnelSupervisor::stopProcessesOnly()

@@ -165,6 +165,10 @@ public:
     [[nodiscard]] int activePort() const { return m_activePort; }
     // The probe inbound of the verified tunnel (what verifyProxyTunnel is given); 0 when there is none.
     [[nodiscard]] int probePort() const { return m_probePort; }
+    // The core's statistics API of the verified tunnel (loopback port and bearer secret); 0 and "" when
+    // there is none.
+    [[nodiscard]] int controllerPort() const { return m_controllerPort; }
+    [[nodiscard]] QString clashSecret() const { return m_clashSecret; }
     // Why the core ended on its own (its fatal line, else how the process ended); "" while it runs.
     [[nodiscard]] QString coreExitReason() const { return m_coreExitReason; }
     // Removes the run folders of this user's clients that ended without cleaning up (their lock is no
@@ -247,6 +251,8 @@ private:
     Recovery m_recovery = Recovery::pending;
     int m_activePort = 0;
     int m_probePort = 0;
+    int m_controllerPort = 0;
+    QString m_clashSecret;
     QString m_coreExitReason;
     bool m_proxyBusy = false;
     QString m_proxyProblem;

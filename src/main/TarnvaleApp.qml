@@ -29,14 +29,16 @@ Rectangle {
         { label: "线路", icon: TarnTokens.icons.lines, screen: "LinesScreen" },
         { label: "规则", icon: TarnTokens.icons.rules, screen: "RulesScreen" },
         { label: "桥接", icon: TarnTokens.icons.bridge, screen: "BridgeScreen" },
-        { label: "我的", icon: TarnTokens.icons.account, screen: "AccountScreen" }
+        { label: "我的", icon: TarnTokens.icons.account, screen: "AccountScreen" },
+        { label: qsTr("日志"), icon: "article", screen: "LogScreen" },
+        { label: qsTr("连接列表"), icon: "swap_vert", screen: "ConnectionsScreen" }
     ]
     // "tv", "login" or "main"; the first match wins.
     readonly property string shellKind: controller.tvMode ? "tv" : !controller.loggedIn ? "login" : "main"
     readonly property bool desktopLayout: width > 720
     readonly property string currentScreen: shellKind === "tv" ? "TvShellScreen"
                                           : shellKind === "login" ? "LoginScreen"
-                                          : tabs[Math.max(0, Math.min(4, tabIndex))].screen
+                                          : tabs[Math.max(0, Math.min(tabs.length - 1, tabIndex))].screen
     readonly property alias toast: toast
     readonly property alias page: page
 
@@ -345,7 +347,7 @@ Rectangle {
                     required property int index
                     readonly property bool selected: app.tabIndex === index
                     objectName: "tabCell_" + index
-                    width: tabBar.width / 5
+                    width: tabBar.width / app.tabs.length
                     height: tabBar.height
 
                     Column {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -96,6 +97,10 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
         [&view](TarnController& controller) {
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             QQmlEngine::setObjectOwnership(&controller, QQmlEngine::CppOwnership);
+            controller.setRetranslateHook([engine = QPointer<QQmlEngine>(view.engine())] {
+                if (engine)
+                    engine->retranslate();
+            });
             view.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
             view.setSource(shellUrl());
             if (view.status() == QQuickView::Error) {

@@ -135,6 +135,8 @@ Item {
                 showToast: screen.showToast
             }
 
+            StartupSettingsCard { Layout.fillWidth: true; controller: screen.controller; showToast: screen.showToast }
+
             // Usage chart (fixed figures, not account data).
             RowLayout {
                 Layout.fillWidth: true

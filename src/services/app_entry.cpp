@@ -15,6 +15,8 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     auto controller = std::make_unique<TarnController>(options.timings);
     if (options.configure)
         options.configure(*controller);
+    // Before the screens load, so they open in the chosen language.
+    controller->applyStartupPrefs();
     auto startServices = [observer = options.observer, store = options.userStore,
                           target = QPointer<TarnController>(controller.get())] {
         if (!target)
@@ -29,7 +31,9 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
         target->startBackgroundServices();
         // The user's own data is read in the background, like everything else here.
         if (store)
-            target->useUserStore(store);
+            target->useUserStore(store); // connects at start, if asked, once the data is read
+        else
+            target->connectAtStartIfAsked();
         step("trySyncFromServer");
         target->trySyncFromServer();
     };

@@ -151,7 +151,8 @@ private slots:
         cli.setProcessEnvironment(m_env);
         const QString link =
             QStringLiteral("trojan://pw@127.0.0.1:%1?sni=demo.tarnvale.test&insecure=1#Loop").arg(exitPort);
-        cli.start(QStringLiteral(TARNVALE_CLI), {"--deployment", deployment, "connect", "--link", link});
+        cli.start(QStringLiteral(TARNVALE_CLI),
+                  {"--deployment", deployment, "connect", "--link", link, "--log-level", "info"});
         QVERIFY(cli.waitForStarted(5000));
         QString out;
         auto readOut = [&] {
@@ -204,6 +205,12 @@ private slots:
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.exitCode(), 0);
         QVERIFY2(out.contains(QStringLiteral("已断开连接，系统网络已恢复")), qPrintable(out));
+        // The log went to standard error with its levels: the core's lines about the download, none below
+        // the level asked for.
+        const QString log = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(log.contains(QRegularExpression(QStringLiteral("\\[info\\] core: .*inbound connection"))),
+                 qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("[debug]")), qPrintable(log));
         QCOMPARE(gsettings({"get", "org.gnome.system.proxy", "mode"}), modeBefore);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("tarnvale_rt_*")}, QDir::Dirs), QStringList());
 

@@ -220,6 +220,10 @@ private slots:
             << "FAKE_SING_BOX_CHECK_FAIL"
             << "initialize outbound[0]: bad key"
             << "路由配置校验未通过：FATAL[0000] initialize outbound[0]: bad key";
+        QTest::addRow("check rejects, secrets in its line masked")
+            << "FAKE_SING_BOX_CHECK_FAIL"
+            << "decode outbound[0]: password: s3cretPassw0rd, uuid 9b2f6c1e-4d3a-4e8b-a1f0-5c7d2e9b8a64"
+            << "路由配置校验未通过：FATAL[0000] decode outbound[0]: password: ***, uuid ***";
         QTest::addRow("twenty error lines then exit") << "FAKE_SING_BOX_ERROR_LINES"
                                                       << "20"
                                                       << "核心启动失败：ERROR[0000] fake failure line 20";

@@ -18,6 +18,8 @@
 
 #include <cstdio>
 
+#include "core/connections_model.h"
+#include "core/connections_monitor.h"
 #include "main/app_module.h"
 #include "services/controller/tarn_controller.h"
 
@@ -46,7 +48,8 @@ bool isTvSize(const Size& size)
 {
     return QLatin1String(size.name).startsWith(QLatin1String("tv"));
 }
-const QStringList tabScreens{"ConnectScreen", "LinesScreen", "RulesScreen", "BridgeScreen", "AccountScreen"};
+const QStringList tabScreens{"ConnectScreen", "LinesScreen", "RulesScreen",      "BridgeScreen",
+                             "AccountScreen", "LogScreen",   "ConnectionsScreen"};
 const QStringList wholeWindowScreens{"LoginScreen", "TvShellScreen"};
 
 // Lets the scene settle: a few frames, and long enough for the controls' colour transitions (a few hundred
@@ -62,6 +65,28 @@ void settle(QQuickView& view)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     QObject::disconnect(connection);
+}
+
+void showSampleConnections(tarnvale::ConnectionsModel& model)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    auto row = [&now](const char* id, const char* host, const char* rule, const char* outbound, qint64 up,
+                      qint64 down, int ageSeconds) {
+        return tarnvale::ConnectionInfo{QString::fromLatin1(id),
+                                        QString::fromLatin1(host),
+                                        QStringLiteral("tcp"),
+                                        QString::fromLatin1(rule),
+                                        QString::fromLatin1(outbound),
+                                        up,
+                                        down,
+                                        now.addSecs(-ageSeconds)};
+    };
+    model.update(
+        {row("1", "www.example.com:443", "final", "proxy", 48200, 3250000, 312),
+         row("2", "cdn.example.net:443", "domain_suffix (example.net)", "proxy", 9100, 18400000, 95),
+         row("3", "intranet.example.org:80", "domain_suffix (example.org)", "direct", 1200, 5400, 12),
+         row("4", "203.0.113.7:8443", "ip_cidr (203.0.113.0/24)", "proxy", 600, 0, 3)},
+        now);
 }
 
 bool shoot(const QString& screen, const Size& size, const QStringList& arguments, const QDir& out,
@@ -107,6 +132,12 @@ bool shoot(const QString& screen, const Size& size, const QStringList& arguments
     }
     view.show();
     settle(view);
+    if (screen == QLatin1String("ConnectionsScreen")) {
+        // No core runs here: the view gets rows shaped like the core's answers, held still.
+        controller->setConnectionsWatched(false);
+        showSampleConnections(*controller->connectionsMonitor().model());
+        settle(view);
+    }
     QString name = screen + QLatin1Char('-') + QLatin1String(size.name);
     if (focus) {
         view.requestActivate();

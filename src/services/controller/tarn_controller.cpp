@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include "core/connections_monitor.h"
+#include "core/log_list_model.h"
 #include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
 #include "settings/deployment_settings.h"
@@ -63,6 +65,8 @@ TarnController::TarnController(ControllerTimings timings, std::unique_ptr<Tunnel
     m_bridge = detail::demoBridge();
     m_devices = detail::demoDevices();
     m_lines = loadInitialLines();
+    setUpLog();
+    setUpConnections();
 }
 
 TarnController::~TarnController() = default;

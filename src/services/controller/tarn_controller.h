@@ -48,6 +48,8 @@ class TunnelSupervisor;
 class HttpClient;
 class UserStore;
 struct UserData;
+class LogListModel;
+class ConnectionsMonitor;
 struct RouteTestResult;
 struct SingBoxConfigInputs;
 namespace detail {
@@ -133,6 +135,16 @@ class TarnController : public QObject
     Q_PROPERTY(bool lastConnectFailed READ lastConnectFailed NOTIFY changed)
     // The last update found (a TarnUpdateInfo), or null before the first successful check.
     Q_PROPERTY(QVariant updateInfo READ updateInfoVariant NOTIFY changed)
+    // The log screen's rows (a LogListModel); it notifies on its own, never through changed().
+    Q_PROPERTY(QObject* logModel READ logModel CONSTANT)
+    // The open connections of the running core (a ConnectionsModel), refreshed while watched.
+    Q_PROPERTY(QObject* connectionsModel READ connectionsModel CONSTANT)
+    // Start with the session (an autostart entry for this program), and connect once started.
+    Q_PROPERTY(bool autostartEnabled READ autostartEnabled NOTIFY changed)
+    Q_PROPERTY(bool connectAtStart READ connectAtStart NOTIFY changed)
+    // "system", "zh" or "en": the language setting; uiLanguage is what shows ("zh" or "en").
+    Q_PROPERTY(QString languageSetting READ languageSetting NOTIFY changed)
+    Q_PROPERTY(QString uiLanguage READ uiLanguage NOTIFY changed)
 
 public:
     static constexpr const char* clientVersion = "1.4.0";
@@ -377,6 +389,38 @@ public:
     // loop ends with the code, so the host tears its window and tray icon down.
     void setProcessExit(std::function<void(int exitCode)> exitProcess);
 
+    // ===== Log (tarn_controller_log.cpp) =====
+    [[nodiscard]] QObject* logModel() const;
+
+    // ===== Open connections (tarn_controller_connections.cpp) =====
+    [[nodiscard]] QObject* connectionsModel() const;
+    [[nodiscard]] ConnectionsMonitor& connectionsMonitor() const { return *m_connections; }
+    // The connections screen watches while it is shown; nobody asks the core otherwise.
+    Q_INVOKABLE void setConnectionsWatched(bool watched);
+    // Resolve to true when the core closed the connection(s).
+    Q_INVOKABLE QCoro::QmlTask closeConnectionQml(const QString& id);
+    Q_INVOKABLE QCoro::QmlTask closeAllConnectionsQml();
+
+    // ===== Start with the session (tarn_controller_startup.cpp) =====
+    [[nodiscard]] bool autostartEnabled() const { return m_autostartEnabled; }
+    [[nodiscard]] bool connectAtStart() const { return m_connectAtStart; }
+    // Writes or removes the autostart entry; "" on success, else the failure text (nothing changed).
+    Q_INVOKABLE QString setAutostartEnabled(bool enabled);
+    Q_INVOKABLE void setConnectAtStart(bool enabled);
+    [[nodiscard]] QString languageSetting() const { return m_languageSetting; }
+    [[nodiscard]] QString uiLanguage() const { return m_uiLanguage; }
+    // Saves the setting and switches the translation; the hook (the app's engine) redraws the texts.
+    Q_INVOKABLE void setLanguageSetting(const QString& setting);
+    void setRetranslateHook(std::function<void()> retranslate);
+    // "~/.tarnvale/startup_prefs.json", beside the preferences file.
+    [[nodiscard]] static QString startupPrefsFile();
+    // Reads the start-up preferences and the autostart entry's state; connects without waiting when the
+    // user asked to connect at start.
+    void applyStartupPrefs();
+    // Connects when the user asked for it at start; called once the services run and the user's data is
+    // read (the system proxy left by a crash is back by then, and the chosen line is known).
+    void connectAtStartIfAsked();
+
     // Sets lastMessage and notifies.
     void setLastMessage(const QString& message);
 
@@ -560,6 +604,23 @@ private:
     bool m_storeRead = false;
     bool m_storeSaving = false;
     bool m_storeSaveAgain = false;
+
+    // ----- log members -----
+    void setUpLog();
+    // Hands the secrets of the current lines and the sign-in token to the log ring, to be masked.
+    void refreshLogSecrets();
+    std::unique_ptr<LogListModel> m_logModel;
+    QStringList m_loggedSecrets;
+    void setUpConnections();
+    std::unique_ptr<ConnectionsMonitor> m_connections;
+
+    // ----- start-up members -----
+    void saveStartupPrefs() const;
+    bool m_autostartEnabled = false;
+    bool m_connectAtStart = false;
+    QString m_languageSetting = QStringLiteral("system");
+    QString m_uiLanguage = QStringLiteral("zh");
+    std::function<void()> m_retranslate;
 
     // ----- desktop channel members -----
     std::function<void(int)> m_exitProcess;

@@ -124,14 +124,17 @@ QCoro::Task<> TarnController::loadUserData()
                                                  [&](const VpnLine& l) { return l.id == line.id; }))
                 loaded.data.lines.prepend(line);
         }
-        m_storeRead = true;
     }
+    const bool firstRead = !m_storeRead;
+    m_storeRead = true;
     applyUserData(loaded.data);
     if (!loaded.message.isEmpty())
         m_lastMessage = loaded.message;
     notify();
     m_storeLoading = false;
     startHotReload();
+    if (firstRead)
+        connectAtStartIfAsked();
 }
 
 QCoro::Task<> TarnController::saveUserData()
