@@ -17,9 +17,8 @@ Item {
     readonly property bool compact: width < 680
 
     // Texts from the core (host names, rule payloads, tags) are shown as they are, never as markup.
-    component Cell: Text {
+    component Cell: TarnText {
         Layout.fillWidth: true
-        textFormat: Text.PlainText
         elide: Text.ElideRight
         font.family: TarnTokens.monoFamily
         font.pixelSize: 12
@@ -49,7 +48,7 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            TarnText {
                 Layout.fillWidth: true
                 text: qsTr("连接列表") + "  ·  " + screen.connections.count
                 font.family: TarnTokens.fontFamily
@@ -81,7 +80,7 @@ Item {
                     { title: qsTr("下载"), stretch: 1 },
                     { title: qsTr("时长"), stretch: 1 }
                 ]
-                Text {
+                TarnText {
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: modelData.stretch
@@ -137,7 +136,7 @@ Item {
                 }
             }
 
-            Text {
+            TarnText {
                 anchors.centerIn: parent
                 visible: list.count === 0
                 text: screen.controller.state === TunnelStates.TunnelState.connected ? qsTr("暂无连接") : qsTr("未连接")

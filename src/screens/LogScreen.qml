@@ -41,7 +41,7 @@ Item {
         anchors.margins: 20
         spacing: 12
 
-        Text {
+        TarnText {
             text: qsTr("日志")
             font.family: TarnTokens.fontFamily
             font.pixelSize: 22
@@ -105,13 +105,12 @@ Item {
                 onCountChanged: if (following && !screen.logModel.paused) positionViewAtEnd()
                 ScrollBar.vertical: ScrollBar {}
 
-                delegate: Text {
+                delegate: TarnText {
                     required property string time
                     required property string level
                     required property string source
                     required property string message
                     width: ListView.view.width
-                    textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     font.family: TarnTokens.monoFamily
                     font.pixelSize: 12
@@ -122,7 +121,7 @@ Item {
                 }
             }
 
-            Text {
+            TarnText {
                 anchors.centerIn: parent
                 visible: list.count === 0
                 text: qsTr("暂无日志")

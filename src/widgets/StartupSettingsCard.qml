@@ -35,7 +35,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
-        Text {
+        TarnText {
             Layout.fillWidth: true
             text: qsTr("界面语言")
             font: TarnTokens.font(13.5, 500)

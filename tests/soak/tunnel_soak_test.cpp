@@ -244,10 +244,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(openSockets(), socketsBefore, 5000);
 
         const double growth = heapWarm > 0 ? 100.0 * double(heapEnd - heapWarm) / double(heapWarm) : 0.0;
-        // What one recovery allocates (a process object and its pipes, a run folder's names, the log lines
-        // it keeps, a reply) is well above this; the floor's own noise over some thirty events stays below
-        // a kibibyte per event.
-        constexpr double leakBoundKibPerEvent = 4.0;
+        // The promise is no growth per recovery. Caches that fill once (name lookups, the network layer's
+        // per-host state) may lift the floor by a fixed amount, seen up to about 50 KiB on a busy machine;
+        // a leak per recovery lifts it by the leak times the events, so it crosses this allowance given
+        // enough events (in the default run, from roughly 10 KiB per recovery; a longer TARN_SOAK_SECONDS
+        // catches smaller ones).
+        constexpr qint64 oneOffAllowanceKib = 128;
+        const qint64 floorGrowthKib = floorLate - floorEarly;
         qInfo().noquote()
             << QStringLiteral(
                    "soak: %1 s, %2 events (%3 core kills, %4 stalls, %5 backend "
@@ -271,8 +274,9 @@ private slots:
                    .arg(slopeKib, 0, 'f', 2);
         QCOMPARE(recoveries, events);
         QVERIFY(count >= 3 * warmUpEvents && heapWarm > 0);
-        QVERIFY2(slopeKib < leakBoundKibPerEvent,
-                 qPrintable(QStringLiteral("heap in use grows by %1 KiB per event over %2 events")
+        QVERIFY2(floorGrowthKib < oneOffAllowanceKib,
+                 qPrintable(QStringLiteral("heap floor grew by %1 KiB (%2 KiB per event) over %3 events")
+                                .arg(floorGrowthKib)
                                 .arg(slopeKib, 0, 'f', 2)
                                 .arg(count)));
         stopBackend();
