@@ -1,8 +1,8 @@
 // One line into one outbound of the core.
 #include "core/protocol_engine.h"
 
-#include <QUrl>
 #include "core/openvpn_process.h"
+#include <QUrl>
 
 namespace tarnvale {
 

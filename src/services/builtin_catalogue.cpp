@@ -1,7 +1,7 @@
 // The built-in line catalogue and demo data shown before the backend has answered.
 
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 namespace tarnvale {
 

@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "devserver_fixture.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 using namespace tarnvale::testing;

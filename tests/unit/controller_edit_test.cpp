@@ -8,8 +8,8 @@
 
 #include "core/protocol_engine.h"
 #include "core/routing_rules_engine.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "services/app_entry.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 

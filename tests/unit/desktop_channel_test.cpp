@@ -8,9 +8,9 @@
 
 #include "core/tunnel_supervisor.h"
 #include "services/app_entry.h"
-#include "settings/deployment_settings.h"
-#include "services/desktop_channel.h"
 #include "services/controller/tarn_controller.h"
+#include "services/desktop_channel.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 

@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "core/routing_rules_engine.h"
-#include "settings/deployment_settings.h"
 #include "services/controller/tarn_controller.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
 
