@@ -326,11 +326,24 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
     m_pendingProfile = isOvpn ? ovpnContent : QString();
     std::exception_ptr error;
     std::optional<TunnelStartResult> result;
-    try {
-        result = co_await startCore(*core, std::move(buildConfig), std::move(onTraffic),
-                                    std::move(onCoreExit), isOvpn, preferredPort);
-    } catch (...) {
-        error = std::current_exception();
+    // A port found free a moment ago can be taken by another program before the core binds it; such a
+    // start is made once more on fresh ports (an OpenVPN start is not: its program is already taken).
+    for (int attempt = 0; attempt < 2 && !error; ++attempt) {
+        ConfigBuilder config = buildConfig;
+        TrafficCallback traffic = onTraffic;
+        CoreExitCallback exit = onCoreExit;
+        const int port = attempt == 0 ? preferredPort : 0;
+        try {
+            result = co_await startCore(*core, std::move(config), std::move(traffic), std::move(exit), isOvpn,
+                                        port);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error || result->ok || isOvpn || !result->message.contains(u"address already in use"_s))
+            break;
+        qCWarning(lcTunnel)
+            << "a port was taken before the core could bind it; starting again on fresh ports";
+        co_await stopProcessesOnly();
     }
     if (error) {
         co_await stopProcessesOnly();
