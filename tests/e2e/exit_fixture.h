@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -89,6 +90,9 @@ public:
     QHash<QString, QJsonObject> good;
     // A UDP port that swallows everything (no ICMP answer) and a port nobody listens on.
     QUdpSocket blackHole;
+    // Bound but never listening: connections to it are refused, and no other program can take the port
+    // while the fixture lives (a port that was merely free when chosen could be taken by the next core).
+    QTcpSocket closedHolder;
     int closedPort = 0;
 
     // Starts everything; an empty text on success, else what went wrong.
@@ -131,7 +135,9 @@ public:
         web = std::make_unique<StatusServer>(204);
         if (!blackHole.bind(QHostAddress::LocalHost, 0))
             return blackHole.errorString();
-        closedPort = freeTcpPort();
+        if (!closedHolder.bind(QHostAddress::LocalHost, 0))
+            return closedHolder.errorString();
+        closedPort = closedHolder.localPort();
         return {};
     }
 
