@@ -95,6 +95,8 @@ struct BatchCore
     QByteArray partial;
     QStringList recent;
     QHash<QString, QString> errors; // outbound tag -> the first error logged for it
+    // The core's own word that every inbound listens: a port that accepts may belong to another program.
+    bool started = false;
 
     ~BatchCore()
     {
@@ -118,6 +120,8 @@ struct BatchCore
             start = end + 1;
             if (line.isEmpty())
                 continue;
+            if (line.contains(u"sing-box started"_s))
+                started = true;
             recent.append(line);
             if (recent.size() > 8)
                 recent.removeFirst();
@@ -168,7 +172,7 @@ QCoro::Task<CheckOutcome> checkConfig(QString core, QString path)
     co_return CheckOutcome{false, match.hasMatch() ? match.captured(1).toInt() : -1, last};
 }
 
-// Waits until every port accepts, the core exits or the bound passes.
+// Waits until the core says it started and every port accepts, the core exits or the bound passes.
 QCoro::Task<bool> waitForPorts(const BatchCore* core, QList<int> ports, int boundMs)
 {
     QElapsedTimer stopwatch;
@@ -177,9 +181,12 @@ QCoro::Task<bool> waitForPorts(const BatchCore* core, QList<int> ports, int boun
     while (next < ports.size() && stopwatch.elapsed() < boundMs) {
         if (!core->process || core->process->state() == QProcess::NotRunning)
             co_return false;
-        if (co_await detail::connectWithin(u"127.0.0.1"_s, ports.at(next), 150)) {
-            ++next;
-            continue;
+        if (core->started) {
+            const bool accepts = co_await detail::connectWithin(u"127.0.0.1"_s, ports.at(next), 150);
+            if (accepts) {
+                ++next;
+                continue;
+            }
         }
         QTimer gap;
         gap.setSingleShot(true);
@@ -298,6 +305,33 @@ QCoro::Task<LatencyResult> tcpOnly(VpnLine line, int timeoutMs)
     co_return result;
 }
 
+// Runs the core on the batch document (ending an earlier run); true once it listens on every port. The last
+// words of a failed run are kept in core->recent.
+QCoro::Task<bool> startBatchCore(BatchCore* core, LatencyOptions options, QString path, QList<int> ports)
+{
+    if (core->process) {
+        QObject::disconnect(core->process, nullptr, nullptr, nullptr);
+        core->process->kill();
+        core->process->waitForFinished(stopGraceMs);
+        delete core->process.data();
+    }
+    core->started = false;
+    auto* process = new QProcess;
+    core->process = process;
+    endWithParent(process);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::readyReadStandardError, process,
+                     [core, process] { core->take(process->readAllStandardError()); });
+    process->start(options.corePath, {u"run"_s, u"-c"_s, path}, QIODevice::ReadOnly);
+    // No co_await inside a condition: GCC 12 mishandles the temporaries of one evaluated conditionally.
+    bool up = co_await qCoro(process).waitForStarted(processStartLimitMs);
+    if (up)
+        up = co_await waitForPorts(core, ports, options.coreStartMs);
+    if (!up && core->process)
+        core->take(core->process->readAllStandardError() + '\n');
+    co_return up;
+}
+
 QCoro::Task<> runBatch(QList<VpnLine> batch, LatencyOptions options, std::shared_ptr<Pool> pool)
 {
     auto finish = [&](const QString& id, LatencyResult result) {
@@ -335,21 +369,21 @@ QCoro::Task<> runBatch(QList<VpnLine> batch, LatencyOptions options, std::shared
     if (batch.isEmpty())
         co_return;
 
-    auto* process = new QProcess;
-    core.process = process;
-    endWithParent(process);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    BatchCore* corePtr = &core;
-    QObject::connect(process, &QProcess::readyReadStandardError, process,
-                     [corePtr, process] { corePtr->take(process->readAllStandardError()); });
-    process->start(options.corePath, {u"run"_s, u"-c"_s, path}, QIODevice::ReadOnly);
-    // No co_await inside a condition: GCC 12 mishandles the temporaries of one evaluated conditionally.
-    bool up = co_await qCoro(process).waitForStarted(processStartLimitMs);
-    if (up)
-        up = co_await waitForPorts(&core, ports, options.coreStartMs);
+    // A port found free a moment ago can be taken by another program before the core binds it: such a
+    // start is made once more on fresh ports.
+    bool up = false;
+    for (int attempt = 0; attempt < 2 && !up; ++attempt) {
+        if (attempt > 0) {
+            if (!core.recent.join(u'\n').contains(u"address already in use"_s))
+                break;
+            ports = freePorts(int(batch.size()));
+            writePrivateFile(path, LatencyTester::batchConfig(batch, ports).toUtf8());
+            core.recent.clear();
+            core.partial.clear();
+        }
+        up = co_await startBatchCore(&core, options, path, ports);
+    }
     if (!up) {
-        if (core.process)
-            core.take(core.process->readAllStandardError() + '\n');
         const QString reason = core.recent.isEmpty() ? u"核心进程未能绑定本地端口"_s : core.recent.last();
         for (const VpnLine& line : batch)
             finish(line.id, failed(line.id, LatencyFailure::core, reason,

@@ -128,6 +128,8 @@ bool isPath(const QString& candidate)
 struct TunnelSupervisor::CoreRun
 {
     bool exited = false;
+    // The core's own word that every inbound listens: a port that accepts may belong to another program.
+    bool started = false;
     QStringList recent;
     QByteArray partial;
 
@@ -151,6 +153,8 @@ struct TunnelSupervisor::CoreRun
         if (text.isEmpty())
             return;
         LogRing::global().appendCoreLine(text);
+        if (text.contains(u"sing-box started"_s))
+            started = true;
         // These lines end up in failure messages on screen: masked like the log.
         recent.append(LogRing::global().masked(text));
         while (recent.size() > recentLineCount)
@@ -581,8 +585,11 @@ QCoro::Task<bool> TunnelSupervisor::waitForLocalPort(int port, const CoreRun* ru
     while (stopwatch.elapsed() < timings.portWaitMs) {
         if (run && run->exited)
             co_return false;
-        if (co_await detail::connectWithin(u"127.0.0.1"_s, port, timings.portConnectMs))
-            co_return true;
+        if (!run || run->started) {
+            const bool accepts = co_await detail::connectWithin(u"127.0.0.1"_s, port, timings.portConnectMs);
+            if (accepts)
+                co_return true;
+        }
         // The core logs the moment its inbound listens: a line from it ends the pause early. The timer is
         // ours, so the pause ends even when the process object goes away meanwhile (a stop).
         QTimer gap;
