@@ -1,6 +1,6 @@
 # tarn_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>])
 # One test program per call, linked against tarnvale_core (or the app module, which holds it) and Qt Test,
-# run by CTest under its label.
+# run by CTest under its label, with Chinese (the source texts) as the message language.
 # DATA_DIR points at tests/fixtures; TARN_SING_BOX at the real core (may not exist).
 function(tarn_add_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
@@ -22,5 +22,5 @@ function(tarn_add_test name)
     TARN_SING_BOX="${TARN_SING_BOX}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;LANGUAGE=zh_CN;${T_ENV}")
 endfunction()

@@ -13,7 +13,15 @@ QString resolveUiLanguage(const QString& setting, const QLocale& system)
 {
     if (setting == u"zh" || setting == u"en")
         return setting;
-    return system.language() == QLocale::Chinese ? u"zh"_s : u"en"_s;
+    // The languages the user asked messages in, most wished first (LANGUAGE, then LC_MESSAGES or LANG on
+    // Linux): the first one shipped decides.
+    for (const QString& wished : system.uiLanguages()) {
+        if (wished.startsWith(u"zh"))
+            return u"zh"_s;
+        if (wished.startsWith(u"en"))
+            return u"en"_s;
+    }
+    return u"en"_s;
 }
 
 bool installUiTranslation(const QString& language)

@@ -8,7 +8,7 @@
 namespace tarnvale {
 
 // The language to show for a setting of "system", "zh" or "en" (anything else counts as "system"):
-// "zh" for a Chinese system, else "en", the one translation there is.
+// the first of the system's message languages that is Chinese or English, else "en".
 [[nodiscard]] QString resolveUiLanguage(const QString& setting, const QLocale& system = QLocale::system());
 // Installs the translation of `language` into the application (none for "zh"), replacing the one
 // installed before. False when the translation could not be loaded; the source texts show then.

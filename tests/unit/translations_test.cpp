@@ -66,6 +66,7 @@ private slots:
         QTest::addRow("English chosen on a Chinese system") << u"en"_s << u"zh_CN"_s << u"en"_s;
         QTest::addRow("Chinese chosen on an English system") << u"zh"_s << u"en_US"_s << u"zh"_s;
         QTest::addRow("unknown setting follows the system") << u"fr"_s << u"en_GB"_s << u"en"_s;
+        QTest::addRow("C locale gets English") << u"system"_s << u"C"_s << u"en"_s;
     }
     void languageFollowsTheSystemUnlessSet()
     {
@@ -73,6 +74,15 @@ private slots:
         QFETCH(QString, system);
         QFETCH(QString, shown);
         QCOMPARE(resolveUiLanguage(setting, QLocale(system)), shown);
+    }
+
+    void messageLanguagesComeFirst()
+    {
+        // Run with LANGUAGE=zh_CN while LANG names no Chinese: the message language decides.
+        if (qgetenv("LANGUAGE") != "zh_CN" || qgetenv("LANG").startsWith("zh") ||
+            qgetenv("LC_ALL").startsWith("zh"))
+            QSKIP("needs LANGUAGE=zh_CN without a Chinese LANG");
+        QCOMPARE(resolveUiLanguage(u"system"_s), u"zh"_s);
     }
 };
 
