@@ -54,6 +54,18 @@ public:
     virtual void adoptNoSnapshot() {}
     virtual QCoro::Task<bool> pointsAt(int) { co_return false; }
 
+    // Change notices: onChange runs on this thread whenever another program (or this one) may have
+    // changed the desktop's proxy. False when the backend cannot watch: whoever must keep the proxy
+    // pointed somewhere then reads it back now and then instead.
+    virtual bool watchChanges(std::function<void()> onChange)
+    {
+        Q_UNUSED(onChange);
+        return false;
+    }
+    virtual void stopWatchingChanges() {}
+    // Still watching: false once a watcher has ended, so that reading back takes over again.
+    [[nodiscard]] virtual bool watchingChanges() const { return false; }
+
     // Windows: the registry API; KDE Plasma (XDG_CURRENT_DESKTOP) with kwriteconfig: kioslaverc; a Linux
     // desktop with gsettings and the GNOME proxy schema: gsettings; else none.
     static QCoro::Task<std::shared_ptr<SystemProxy>> forThisDesktop();

@@ -1,5 +1,12 @@
 #include "core/system_proxy_gsettings.h"
 
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace tarnvale {
@@ -63,6 +70,55 @@ GsettingsSystemProxy::GsettingsSystemProxy(std::shared_ptr<CommandRunner> runner
                                            int commandLimitMs)
     : m_runner(std::move(runner)), m_program(std::move(program)), m_commandLimitMs(commandLimitMs)
 {
+}
+
+GsettingsSystemProxy::~GsettingsSystemProxy()
+{
+    stopWatchingChanges();
+}
+
+bool GsettingsSystemProxy::watchChanges(std::function<void()> onChange)
+{
+    stopWatchingChanges();
+    auto notice = std::make_shared<std::function<void()>>(std::move(onChange));
+    // Every schema whose keys the tunnel's proxy writes or the snapshot holds.
+    for (const QString& schema : {proxySchema, proxySchema + u".http"_s, proxySchema + u".https"_s,
+                                  proxySchema + u".ftp"_s, proxySchema + u".socks"_s}) {
+        auto monitor = std::make_unique<QProcess>();
+#ifdef Q_OS_LINUX
+        // A watcher never outlives the client.
+        monitor->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+        monitor->setStandardErrorFile(QProcess::nullDevice());
+        QProcess* raw = monitor.get();
+        QObject::connect(raw, &QProcess::readyReadStandardOutput, raw, [raw, notice] {
+            raw->readAllStandardOutput();
+            if (*notice)
+                (*notice)();
+        });
+        monitor->start(m_program, {u"monitor"_s, schema}, QIODevice::ReadOnly);
+        m_monitors.push_back(std::move(monitor));
+    }
+    return watchingChanges();
+}
+
+void GsettingsSystemProxy::stopWatchingChanges()
+{
+    for (const std::unique_ptr<QProcess>& monitor : m_monitors) {
+        QObject::disconnect(monitor.get(), nullptr, nullptr, nullptr);
+        monitor->kill();
+        monitor->waitForFinished(1000);
+    }
+    m_monitors.clear();
+}
+
+bool GsettingsSystemProxy::watchingChanges() const
+{
+    if (m_monitors.empty())
+        return false;
+    return std::all_of(m_monitors.begin(), m_monitors.end(), [](const std::unique_ptr<QProcess>& monitor) {
+        return monitor->state() != QProcess::NotRunning;
+    });
 }
 
 QString GsettingsSystemProxy::settingName(const QString& schema, const QString& key)

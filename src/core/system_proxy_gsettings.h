@@ -3,9 +3,12 @@
 // the "gsettings" command-line tool. A setting's name is "<schema> <key>", its value the GVariant text
 // exactly as "gsettings get" prints it.
 
+#include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/command_runner.h"
 #include "core/system_proxy_snapshot.h"
@@ -18,7 +21,13 @@ public:
     explicit GsettingsSystemProxy(std::shared_ptr<CommandRunner> runner,
                                   QString program = QStringLiteral("gsettings"), int commandLimitMs = 10000);
 
+    ~GsettingsSystemProxy() override;
+
     [[nodiscard]] QString backendName() const override { return QStringLiteral("gsettings"); }
+    // "gsettings monitor" of each proxy schema, one long-lived process each that prints a line per change.
+    bool watchChanges(std::function<void()> onChange) override;
+    void stopWatchingChanges() override;
+    [[nodiscard]] bool watchingChanges() const override;
 
     static QString settingName(const QString& schema, const QString& key);
 
@@ -40,6 +49,7 @@ private:
     std::shared_ptr<CommandRunner> m_runner;
     QString m_program;
     int m_commandLimitMs;
+    std::vector<std::unique_ptr<QProcess>> m_monitors;
 };
 
 } // namespace tarnvale

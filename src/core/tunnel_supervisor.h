@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -58,6 +59,7 @@ struct TunnelTimings
     int probeTotalMs = 14000;   // one probe from start to its last body byte, however steady the body
     int latencyConnectMs = 2200;
     int aliveConnectMs = 220;
+    int proxyNoticeSettleMs = 400; // after the last change notice of the desktop's proxy, read it once
 };
 
 // Where the outside world enters; the default value is the real one.
@@ -124,6 +126,10 @@ public:
     // Points the system proxy at the tunnel again while a verified one still listens (someone may have
     // changed the setting).
     QCoro::Task<> ensureDesktopSystemProxy();
+    // The keep-alive's turn at the same: with a backend that reports changes (which re-apply at once) it
+    // reads the desktop only every proxyBackstopPasses-th time, in case a notice was lost.
+    QCoro::Task<> patrolDesktopSystemProxy();
+    static constexpr int proxyBackstopPasses = 15;
     // Undoes what a client that died while connected left behind: when the proxy journal exists and the
     // system proxy still names its port with nothing listening there, the journal's snapshot is restored
     // by the usual rule. Runs once; start() waits for it. Never fails.
@@ -216,7 +222,9 @@ private:
     QCoro::Task<bool> isProxyEndpointAlive(QString host, int port);
     void startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic);
     void stopTrafficStreams();
-    QCoro::Task<ProxyChange> applyDesktopSystemProxy(int port);
+    // unlessRestoredSince: the restore count seen by a re-apply; a restore since then cancels it.
+    QCoro::Task<ProxyChange> applyDesktopSystemProxy(int port,
+                                                     std::optional<quint64> unlessRestoredSince = {});
     // keepSnapshot: the tunnel only goes down for a restart, so the next apply reuses the snapshot.
     QCoro::Task<> restoreDesktopSystemProxy(bool keepSnapshot);
     // Proxy changes one at a time: a core that dies restores while a stop or start may also want to.
@@ -256,6 +264,11 @@ private:
     QString m_coreExitReason;
     bool m_proxyBusy = false;
     QString m_proxyProblem;
+    // Change notices of the desktop's proxy come in bursts (one per key written): one read after the last.
+    QTimer* m_proxyNotice = nullptr;
+    int m_patrolsSinceProxyRead = 0;
+    quint64 m_proxyRestores = 0;
+    void watchDesktopSystemProxy();
 };
 
 } // namespace tarnvale

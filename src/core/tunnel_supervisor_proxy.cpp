@@ -28,12 +28,42 @@ QCoro::Task<> TunnelSupervisor::ensureDesktopSystemProxy()
     // Only a tunnel that still listens may have the desktop pointed at it: after a core death or during
     // a restart the port is dead.
     const int port = m_activePort;
+    const quint64 restores = m_proxyRestores;
     if (port <= 0 || !m_coreProcess || m_coreProcess->state() != QProcess::Running)
         co_return;
     if (!co_await detail::connectWithin(u"127.0.0.1"_s, port, m_seams.timings.portConnectMs))
         co_return;
+    // A stop (or restart) that began meanwhile has the last word: its restore must not be undone.
     if (port == m_activePort)
-        co_await applyDesktopSystemProxy(port);
+        co_await applyDesktopSystemProxy(port, restores);
+}
+
+QCoro::Task<> TunnelSupervisor::patrolDesktopSystemProxy()
+{
+    if (m_systemProxy && m_systemProxy->watchingChanges() && ++m_patrolsSinceProxyRead < proxyBackstopPasses)
+        co_return;
+    m_patrolsSinceProxyRead = 0;
+    co_await ensureDesktopSystemProxy();
+}
+
+void TunnelSupervisor::watchDesktopSystemProxy()
+{
+    if (!m_systemProxy || m_systemProxy->watchingChanges())
+        return;
+    if (!m_proxyNotice) {
+        m_proxyNotice = new QTimer(this);
+        m_proxyNotice->setSingleShot(true);
+        m_proxyNotice->setInterval(m_seams.timings.proxyNoticeSettleMs);
+        connect(m_proxyNotice, &QTimer::timeout, this, [this] {
+            if (!m_stopping)
+                ensureDesktopSystemProxy();
+        });
+    }
+    QPointer<QTimer> notice = m_proxyNotice;
+    m_systemProxy->watchChanges([notice] {
+        if (notice)
+            notice->start();
+    });
 }
 
 QCoro::Task<> TunnelSupervisor::ensureSystemProxyBackend()
@@ -69,9 +99,14 @@ void TunnelSupervisor::releaseProxyTurn()
     emit proxyTurnFree();
 }
 
-QCoro::Task<ProxyChange> TunnelSupervisor::applyDesktopSystemProxy(int port)
+QCoro::Task<ProxyChange> TunnelSupervisor::applyDesktopSystemProxy(int port,
+                                                                   std::optional<quint64> unlessRestoredSince)
 {
     co_await takeProxyTurn();
+    if (unlessRestoredSince && *unlessRestoredSince != m_proxyRestores) {
+        releaseProxyTurn();
+        co_return ProxyChange{false, u"隧道已停止"_s};
+    }
     ProxyChange change;
     try {
         co_await ensureSystemProxyBackend();
@@ -86,10 +121,12 @@ QCoro::Task<ProxyChange> TunnelSupervisor::applyDesktopSystemProxy(int port)
     m_proxyProblem = change.ok ? QString() : change.reason;
     if (!change.ok)
         qCWarning(lcTunnel) << "system proxy not applied:" << change.reason;
-    if (m_systemProxy && m_systemProxy->applied())
+    if (m_systemProxy && m_systemProxy->applied()) {
         writeProxyJournal(port);
-    else
+        watchDesktopSystemProxy();
+    } else {
         removeProxyJournal();
+    }
     releaseProxyTurn();
     co_return change;
 }
@@ -196,7 +233,12 @@ QCoro::Task<> TunnelSupervisor::restoreDesktopSystemProxy(bool keepSnapshot)
 {
     if (!m_systemProxy)
         co_return;
+    // What the restore writes is no change to undo, and no re-apply waiting for its turn may follow it.
+    ++m_proxyRestores;
+    if (m_proxyNotice)
+        m_proxyNotice->stop();
     co_await takeProxyTurn();
+    m_systemProxy->stopWatchingChanges();
     const bool wasApplied = m_systemProxy->applied();
     // The port being given up never counts as a live previous proxy.
     const int ownPort = m_activePort;

@@ -677,6 +677,45 @@ private slots:
         QVERIFY(!next.proxyApplied());
     }
 
+    // Another program switches the proxy off while the tunnel is up: the change notice points it back at
+    // the tunnel at once, with no keep-alive pass; after the stop nothing watches any more.
+    void proxyChangedElsewhereIsPointedBack()
+    {
+        QTemporaryDir state;
+        qputenv("HOME", state.path().toUtf8());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qunsetenv("XDG_CONFIG_HOME");
+        const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+        if (gsettings.isEmpty())
+            QFAIL("gsettings is not installed (scripts/setup installs libglib2.0-bin)");
+        auto get = [&](const char* schema, const char* key) {
+            QProcess p;
+            p.start(gsettings, {"get", schema, key});
+            p.waitForFinished(5000);
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        auto proxy =
+            std::make_shared<GsettingsSystemProxy>(std::make_shared<ProcessCommandRunner>(), gsettings);
+        TunnelSeams s = seams();
+        s.systemProxy = proxy;
+        s.proxyJournalPath = state.filePath(QStringLiteral("proxy_journal.json"));
+        TunnelSupervisor supervisor(s);
+        const TunnelStartResult result = startOn(supervisor);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(get("org.gnome.system.proxy", "mode"), QStringLiteral("'manual'"));
+        QVERIFY(proxy->watchingChanges());
+
+        QProcess::execute(gsettings, {"set", "org.gnome.system.proxy", "mode", "'none'"});
+        QProcess::execute(gsettings, {"set", "org.gnome.system.proxy.http", "port", "3128"});
+        QTRY_COMPARE_WITH_TIMEOUT(get("org.gnome.system.proxy", "mode"), QStringLiteral("'manual'"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(get("org.gnome.system.proxy.http", "port"), QString::number(result.port),
+                                  15000);
+
+        syncWait(supervisor.stop());
+        QVERIFY(!proxy->watchingChanges());
+        QCOMPARE(get("org.gnome.system.proxy", "mode"), QStringLiteral("'none'"));
+    }
+
     void httpClientLimitsAndFallback_data()
     {
         QTest::addColumn<QString>("rule"); // DEAD = a closed port, PEER = the peer itself as a proxy

@@ -68,7 +68,7 @@ QCoro::Task<> TarnController::endAfterCoreExit()
 
 QCoro::Task<> TarnController::patrolPass()
 {
-    co_await m_supervisor->ensureDesktopSystemProxy();
+    co_await m_supervisor->patrolDesktopSystemProxy();
     if (m_localPort < 1)
         co_return;
 
