@@ -126,8 +126,8 @@ public:
     // Points the system proxy at the tunnel again while a verified one still listens (someone may have
     // changed the setting).
     QCoro::Task<> ensureDesktopSystemProxy();
-    // The keep-alive's turn at the same: with a backend that reports changes (which re-apply at once) it
-    // reads the desktop only every proxyBackstopPasses-th time, in case a notice was lost.
+    // The keep-alive's turn at the same: with a backend that reports changes (which re-apply at once), or a
+    // desktop that refused the last apply, it reads the desktop only every proxyBackstopPasses-th time.
     QCoro::Task<> patrolDesktopSystemProxy();
     static constexpr int proxyBackstopPasses = 15;
     // Undoes what a client that died while connected left behind: when the proxy journal exists and the

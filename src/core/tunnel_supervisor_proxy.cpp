@@ -40,7 +40,11 @@ QCoro::Task<> TunnelSupervisor::ensureDesktopSystemProxy()
 
 QCoro::Task<> TunnelSupervisor::patrolDesktopSystemProxy()
 {
-    if (m_systemProxy && m_systemProxy->watchingChanges() && ++m_patrolsSinceProxyRead < proxyBackstopPasses)
+    // A desktop that refused the last apply (no session bus, say) does not change its mind from one pass to
+    // the next either.
+    const bool watched = m_systemProxy && m_systemProxy->watchingChanges();
+    const bool refused = !m_proxyProblem.isEmpty();
+    if ((watched || refused) && ++m_patrolsSinceProxyRead < proxyBackstopPasses)
         co_return;
     m_patrolsSinceProxyRead = 0;
     co_await ensureDesktopSystemProxy();
