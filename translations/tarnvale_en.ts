@@ -138,7 +138,7 @@
     </message>
     <message>
         <source>链接无法识别：请从服务商处重新复制完整的线路链接</source>
-        <translation>The link is not recognised: copy the full line link from your provider again</translation>
+        <translation>The link is not recognized: copy the full line link from your provider again</translation>
     </message>
     <message>
         <source>协议 %1 · 地址 %2:%3 · 凭据%4</source>
@@ -601,7 +601,7 @@
     </message>
     <message>
         <source>局域网私有地址保护</source>
-        <translation>Private LAN addresses stay local</translation>
+        <translation>Private LAN addresses are kept direct</translation>
     </message>
     <message>
         <source>全局模式 · 所有流量走代理出口</source>
@@ -621,7 +621,7 @@
     </message>
     <message>
         <source>白名单兜底（未命中代理，走直连）</source>
-        <translation>Allow-list fallback (no proxy rule matched, direct)</translation>
+        <translation>Allow-list fallback (no proxy rule matched, so direct)</translation>
     </message>
     <message>
         <source>默认兜底规则（海外未知域名走代理）</source>
@@ -640,7 +640,7 @@
     </message>
     <message>
         <source>无法识别链接格式，请检查协议头与服务器地址</source>
-        <translation>Unrecognised link format; check the scheme and the server address</translation>
+        <translation>Unrecognized link format; check the scheme and the server address</translation>
     </message>
     <message>
         <source>端口无效: %1（应为 1–65535）</source>
@@ -850,7 +850,7 @@
     </message>
     <message>
         <source>无法识别的订阅条目</source>
-        <translation>Unrecognised subscription entry</translation>
+        <translation>Unrecognized subscription entry</translation>
     </message>
     <message>
         <source>订阅获取超时</source>
@@ -1501,7 +1501,7 @@
     </message>
     <message>
         <source>已收起到系统状态栏，隧道后台持续运行</source>
-        <translation>Minimised to the system tray; the tunnel keeps running in the background</translation>
+        <translation>Minimized to the system tray; the tunnel keeps running in the background</translation>
     </message>
     <message>
         <source>核心进程异常退出，已断开连接，系统网络已恢复</source>
@@ -1521,7 +1521,7 @@
     </message>
     <message>
         <source>后台保活：检测到网络波动，隧道已自动重连恢复</source>
-        <translation>Keep-alive: the network wavered; the tunnel reconnected</translation>
+        <translation>Keep-alive: the network dropped briefly; the tunnel reconnected</translation>
     </message>
     <message>
         <source>用户数据读取失败：%1</source>

@@ -153,11 +153,11 @@ private slots:
         QTest::addRow("doctor step title") << Source::doctorTitle << u"Line settings"_s << u"线路配置"_s;
         QTest::addRow("doctor evidence from the link parser")
             << Source::doctorEvidence
-            << u"Unrecognised link format; check the scheme and the server address"_s
+            << u"Unrecognized link format; check the scheme and the server address"_s
             << u"无法识别链接格式，请检查协议头与服务器地址"_s;
         QTest::addRow("doctor advice")
             << Source::doctorAdvice
-            << u"The link is not recognised: copy the full line link from your provider again"_s
+            << u"The link is not recognized: copy the full line link from your provider again"_s
             << u"链接无法识别：请从服务商处重新复制完整的线路链接"_s;
         QTest::addRow("updater refusal")
             << Source::updaterRefusal
