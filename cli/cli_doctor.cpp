@@ -1,5 +1,6 @@
 // doctor: the connection doctor for one line, step by step as text or one JSON object a step.
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QUrl>
 
@@ -30,11 +31,11 @@ QString statusLabel(DoctorStatus status)
 {
     switch (status) {
     case DoctorStatus::pass:
-        return QStringLiteral("通过");
+        return QCoreApplication::translate("CliDoctor", "通过");
     case DoctorStatus::fail:
-        return QStringLiteral("失败");
+        return QCoreApplication::translate("CliDoctor", "失败");
     case DoctorStatus::skip:
-        return QStringLiteral("跳过");
+        return QCoreApplication::translate("CliDoctor", "跳过");
     }
     return {};
 }
@@ -125,7 +126,8 @@ TARN_CLI_COMMAND(
                     << step.ms << " ms)\n"
                     << "    " << step.evidence << '\n';
             if (!step.advice.isEmpty())
-                ctx.out << "    建议：" << step.advice << '\n';
+                ctx.out << "    " << QCoreApplication::translate("CliDoctor", "建议：%1").arg(step.advice)
+                        << '\n';
         }
         ctx.out.flush();
     };

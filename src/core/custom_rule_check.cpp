@@ -1,6 +1,7 @@
 // The entry check of a custom rule: a pattern the core would refuse, or one that can never match what its
 // type names, is turned away with the reason before it is stored, instead of breaking every later start.
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 
@@ -59,36 +60,38 @@ std::optional<QString> RoutingRulesEngine::checkCustomRule(const QString& type, 
 {
     const QString pattern = rawPattern.trimmed();
     if (pattern.isEmpty())
-        return QStringLiteral("请输入域名、关键字、IP 网段或端口");
+        return QCoreApplication::translate("RuleCheck", "请输入域名、关键字、IP 网段或端口");
     if (type == u"DOMAIN" || type == u"DOMAIN-SUFFIX") {
         if (pattern.contains(QLatin1String("://")) || pattern.contains(u'/'))
-            return QStringLiteral("只填写域名本身，不带 http:// 等前缀和路径");
+            return QCoreApplication::translate("RuleCheck", "只填写域名本身，不带 http:// 等前缀和路径");
         if (hasSpace(pattern))
-            return QStringLiteral("域名中不能有空格");
+            return QCoreApplication::translate("RuleCheck", "域名中不能有空格");
         QString name = pattern;
         if (type == u"DOMAIN-SUFFIX" && name.startsWith(u'.'))
             name.remove(0, 1);
         if (!isDomainName(name))
-            return QStringLiteral("域名格式不正确：只能由字母、数字、连字符和点组成，如 example.com");
+            return QCoreApplication::translate(
+                "RuleCheck", "域名格式不正确：只能由字母、数字、连字符和点组成，如 example.com");
         return std::nullopt;
     }
     if (type == u"DOMAIN-KEYWORD") {
         if (hasSpace(pattern))
-            return QStringLiteral("关键字中不能有空格");
+            return QCoreApplication::translate("RuleCheck", "关键字中不能有空格");
         return std::nullopt;
     }
     if (type == u"IP-CIDR") {
         if (!isAddressRange(pattern))
-            return QStringLiteral("IP 网段格式不正确，应类似 10.20.0.0/16 或 192.168.1.5");
+            return QCoreApplication::translate("RuleCheck",
+                                               "IP 网段格式不正确，应类似 10.20.0.0/16 或 192.168.1.5");
         return std::nullopt;
     }
     if (type == u"PORT") {
         const std::optional<int> port = json_coerce::parseDecimal(pattern);
         if (!port || *port < 1 || *port > 65535)
-            return QStringLiteral("端口应为 1 到 65535 之间的整数");
+            return QCoreApplication::translate("RuleCheck", "端口应为 1 到 65535 之间的整数");
         return std::nullopt;
     }
-    return QStringLiteral("不支持的匹配类型：%1").arg(type);
+    return QCoreApplication::translate("RuleCheck", "不支持的匹配类型：%1").arg(type);
 }
 
 } // namespace tarnvale

@@ -2,6 +2,7 @@
 // the bound holds whatever the peer does.
 #include "core/doctor_network.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -85,13 +86,14 @@ QCoro::Task<Lookup> lookUp(QString host, int boundMs)
     if (!info) {
         QHostInfo::abortHostLookup(id);
         result.timedOut = true;
-        result.error = u"解析超时"_s;
+        result.error = QCoreApplication::translate("Doctor", "解析超时");
         co_return result;
     }
     for (const QHostAddress& address : info->addresses())
         result.addresses.append(address.toString());
     if (result.addresses.isEmpty())
-        result.error = info->errorString().isEmpty() ? u"没有地址"_s : info->errorString();
+        result.error = info->errorString().isEmpty() ? QCoreApplication::translate("Doctor", "没有地址")
+                                                     : info->errorString();
     co_return result;
 }
 
@@ -115,7 +117,7 @@ QCoro::Task<ReachOutcome> reachTcp(QString address, int port, int boundMs)
         outcome.reach = Reach::open;
     } else if (socket.state() != QAbstractSocket::UnconnectedState) {
         outcome.reach = Reach::silent;
-        outcome.error = u"连接超时"_s;
+        outcome.error = QCoreApplication::translate("Doctor", "连接超时");
     } else {
         outcome.reach =
             socket.error() == QAbstractSocket::ConnectionRefusedError ? Reach::refused : Reach::failed;
@@ -237,13 +239,13 @@ QCoro::Task<ReachOutcome> reachQuic(QString address, int port, int boundMs)
         outcome.reach = Reach::open;
     } else if (refused) {
         outcome.reach = Reach::refused;
-        outcome.error = u"端口不可达（ICMP）"_s;
+        outcome.error = QCoreApplication::translate("Doctor", "端口不可达（ICMP）");
     } else if (!error.isEmpty()) {
         outcome.reach = Reach::failed;
         outcome.error = error;
     } else {
         outcome.reach = Reach::silent;
-        outcome.error = u"UDP 无应答"_s;
+        outcome.error = QCoreApplication::translate("Doctor", "UDP 无应答");
     }
     co_return outcome;
 }
@@ -253,7 +255,7 @@ QCoro::Task<TlsOutcome> tlsHandshake(QString address, int port, QString serverNa
 {
     TlsOutcome outcome;
     if (!QSslSocket::supportsSsl()) {
-        outcome.error = u"本机缺少 TLS 支持"_s;
+        outcome.error = QCoreApplication::translate("Doctor", "本机缺少 TLS 支持");
         co_return outcome;
     }
     QSslSocket socket;
@@ -297,7 +299,7 @@ QCoro::Task<TlsOutcome> tlsHandshake(QString address, int port, QString serverNa
     outcome.ok = socket.isEncrypted();
     outcome.timedOut = !ended;
     if (outcome.timedOut && outcome.error.isEmpty())
-        outcome.error = u"握手超时"_s;
+        outcome.error = QCoreApplication::translate("Doctor", "握手超时");
     const QSslCertificate certificate = socket.peerCertificate();
     if (!certificate.isNull()) {
         outcome.subject = certificate.subjectInfo(QSslCertificate::CommonName).join(u", "_s);

@@ -2,6 +2,7 @@
 // probe requests and the sorting of failures.
 #include "core/latency_tester.h"
 
+#include <QCoreApplication>
 #include <QCoroProcess>
 #include <QCoroTimer>
 #include <QDir>
@@ -384,10 +385,13 @@ QCoro::Task<> runBatch(QList<VpnLine> batch, LatencyOptions options, std::shared
         up = co_await startBatchCore(&core, options, path, ports);
     }
     if (!up) {
-        const QString reason = core.recent.isEmpty() ? u"核心进程未能绑定本地端口"_s : core.recent.last();
+        const QString reason = core.recent.isEmpty()
+                                   ? QCoreApplication::translate("LatencyTester", "核心进程未能绑定本地端口")
+                                   : core.recent.last();
         for (const VpnLine& line : batch)
-            finish(line.id, failed(line.id, LatencyFailure::core, reason,
-                                   LatencyTester::latencyFailureText(LatencyFailure::core) + reason));
+            finish(line.id,
+                   failed(line.id, LatencyFailure::core, reason,
+                          QCoreApplication::translate("LatencyTester", "核心启动失败：%1").arg(reason)));
         co_return;
     }
     // The config file holds credentials; the running core no longer needs it.
@@ -478,23 +482,23 @@ QString LatencyTester::latencyFailureText(LatencyFailure failure)
     case LatencyFailure::none:
         return {};
     case LatencyFailure::timeout:
-        return u"远端响应超时"_s;
+        return QCoreApplication::translate("LatencyTester", "远端响应超时");
     case LatencyFailure::refused:
-        return u"连接被拒绝"_s;
+        return QCoreApplication::translate("LatencyTester", "连接被拒绝");
     case LatencyFailure::tls:
-        return u"TLS 握手失败"_s;
+        return QCoreApplication::translate("LatencyTester", "TLS 握手失败");
     case LatencyFailure::auth:
-        return u"认证被拒绝"_s;
+        return QCoreApplication::translate("LatencyTester", "认证被拒绝");
     case LatencyFailure::closed:
-        return u"服务器关闭了连接（凭据可能有误）"_s;
+        return QCoreApplication::translate("LatencyTester", "服务器关闭了连接（凭据可能有误）");
     case LatencyFailure::unresolved:
-        return u"域名无法解析"_s;
+        return QCoreApplication::translate("LatencyTester", "域名无法解析");
     case LatencyFailure::httpStatus:
-        return u"HTTP 错误"_s;
+        return QCoreApplication::translate("LatencyTester", "HTTP 错误");
     case LatencyFailure::unsupported:
-        return u"线路无法测速"_s;
+        return QCoreApplication::translate("LatencyTester", "线路无法测速");
     case LatencyFailure::core:
-        return u"核心启动失败："_s;
+        return QCoreApplication::translate("LatencyTester", "核心启动失败：");
     }
     return {};
 }
@@ -543,9 +547,11 @@ QCoro::Task<QList<LatencyResult>> LatencyTester::measure(QList<VpnLine> lines, L
         if (line.isOvpn()) {
             tcpLines.append(line);
         } else if (line.secret.trimmed().isEmpty()) {
-            finish(failed(line.id, LatencyFailure::unsupported, {}, u"缺少节点凭据"_s));
+            finish(failed(line.id, LatencyFailure::unsupported, {},
+                          QCoreApplication::translate("LatencyTester", "缺少节点凭据")));
         } else if (line.host.trimmed().isEmpty() || line.port <= 0 || line.port > 65535) {
-            finish(failed(line.id, LatencyFailure::unsupported, {}, u"线路地址无效"_s));
+            finish(failed(line.id, LatencyFailure::unsupported, {},
+                          QCoreApplication::translate("LatencyTester", "线路地址无效")));
         } else {
             try {
                 (void)ProtocolEngine::toSingBoxOutbound(line, outboundTag(0));
@@ -559,7 +565,8 @@ QCoro::Task<QList<LatencyResult>> LatencyTester::measure(QList<VpnLine> lines, L
     if (!batch.isEmpty() && options.corePath.isEmpty()) {
         for (const VpnLine& line : batch)
             finish(failed(line.id, LatencyFailure::core, {},
-                          u"未找到内置 sing-box 隧道核心，请重新安装完整客户端安装包"_s));
+                          QCoreApplication::translate(
+                              "LatencyTester", "未找到内置 sing-box 隧道核心，请重新安装完整客户端安装包")));
         batch.clear();
     }
     // The TCP measurements share the pool's bound with the batch; they are few and short.
@@ -574,8 +581,8 @@ QCoro::Task<QList<LatencyResult>> LatencyTester::measure(QList<VpnLine> lines, L
             for (const VpnLine& line : batch) {
                 if (!pool->results.contains(line.id))
                     finish(failed(line.id, LatencyFailure::core, QString::fromUtf8(e.what()),
-                                  LatencyTester::latencyFailureText(LatencyFailure::core) +
-                                      QString::fromUtf8(e.what())));
+                                  QCoreApplication::translate("LatencyTester", "核心启动失败：%1")
+                                      .arg(QString::fromUtf8(e.what()))));
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "core/openvpn_process.h"
 
+#include <QCoreApplication>
 #include <QCoroProcess>
 #include <QCoroTimer>
 #include <QDir>
@@ -230,16 +231,18 @@ QCoro::Task<QString> OpenVpnProcess::start(QString profile, OpenVpnCredentials c
 {
     const QStringList options = optionLines(profile);
     if (const std::optional<QString> option = forbiddenOption(options))
-        co_return u"OpenVPN 证书含有客户端不允许的指令：%1"_s.arg(*option);
+        co_return QCoreApplication::translate("OpenVpn", "OpenVPN 证书含有客户端不允许的指令：%1")
+            .arg(*option);
     const QString dev = optionValue(options, u"dev"_s);
     if (dev.startsWith(u"tap", Qt::CaseInsensitive) ||
         optionValue(options, u"dev-type"_s).compare(u"tap"_s, Qt::CaseInsensitive) == 0)
-        co_return u"暂不支持 TAP 模式（dev tap）的 OpenVPN 证书"_s;
+        co_return QCoreApplication::translate("OpenVpn", "暂不支持 TAP 模式（dev tap）的 OpenVPN 证书");
 
     QString authPath;
     if (needsCredentials(profile)) {
         if (credentials.user.isEmpty() || credentials.password.isEmpty())
-            co_return u"该 OpenVPN 线路需要用户名和密码，请先填写后再连接"_s;
+            co_return QCoreApplication::translate("OpenVpn",
+                                                  "该 OpenVPN 线路需要用户名和密码，请先填写后再连接");
         authPath = m_runDir + u"/auth.txt"_s;
         writePrivateFile(authPath, (credentials.user + u'\n' + credentials.password + u'\n').toUtf8());
     }
@@ -268,7 +271,7 @@ QCoro::Task<QString> OpenVpnProcess::start(QString profile, OpenVpnCredentials c
     if (!co_await qCoro(process).waitForStarted(processStartLimitMs)) {
         const QString reason = process->errorString();
         co_await stop();
-        co_return u"OpenVPN 无法启动："_s + reason;
+        co_return QCoreApplication::translate("OpenVpn", "OpenVPN 无法启动：%1").arg(reason);
     }
     writeJournal(process->processId());
 
@@ -292,20 +295,23 @@ QCoro::Task<QString> OpenVpnProcess::start(QString profile, OpenVpnCredentials c
     QString failure;
     if (m_ready && !m_fatal && m_process && m_process->state() == QProcess::Running) {
         if (m_address.isEmpty())
-            failure = u"OpenVPN 服务器未分配隧道地址"_s;
+            failure = QCoreApplication::translate("OpenVpn", "OpenVPN 服务器未分配隧道地址");
         else
             failure = co_await configureDevice(m_address);
         if (failure.isEmpty())
             co_return QString();
     } else if (m_lastError.contains(u"AUTH_FAILED")) {
-        failure = u"OpenVPN 用户名或密码被服务器拒绝"_s;
+        failure = QCoreApplication::translate("OpenVpn", "OpenVPN 用户名或密码被服务器拒绝");
     } else if (!m_fatal && m_handshakeDone && m_process && m_process->state() == QProcess::Running) {
-        failure = u"OpenVPN 服务器在证书握手后没有应答，可能未接受本机证书"_s;
+        failure =
+            QCoreApplication::translate("OpenVpn", "OpenVPN 服务器在证书握手后没有应答，可能未接受本机证书");
     } else if (!m_fatal && m_process && m_process->state() == QProcess::Running) {
-        failure = u"OpenVPN 未能在 %1 秒内建立隧道：%2"_s.arg(m_timings.readyLimitMs / 1000)
+        failure = QCoreApplication::translate("OpenVpn", "OpenVPN 未能在 %1 秒内建立隧道：%2")
+                      .arg(m_timings.readyLimitMs / 1000)
                       .arg(m_lastError.isEmpty() ? m_lastLine : m_lastError);
     } else {
-        failure = u"OpenVPN 连接失败："_s + (m_lastError.isEmpty() ? m_lastLine : m_lastError);
+        failure = QCoreApplication::translate("OpenVpn", "OpenVPN 连接失败：%1")
+                      .arg((m_lastError.isEmpty() ? m_lastLine : m_lastError));
     }
     co_await stop();
     co_return failure;
@@ -365,8 +371,8 @@ QCoro::Task<QString> OpenVpnProcess::configureDevice(QString address)
         const CommandResult result = co_await runner.run(u"ip"_s, args, m_timings.commandLimitMs);
         if (!result.succeeded()) {
             const QString reason = QString::fromUtf8(result.standardError).trimmed();
-            co_return u"OpenVPN 隧道设备设置失败："_s +
-                (reason.isEmpty() ? u"ip "_s + args.join(u' ') : reason);
+            co_return QCoreApplication::translate("OpenVpn", "OpenVPN 隧道设备设置失败：%1")
+                .arg(reason.isEmpty() ? u"ip "_s + args.join(u' ') : reason);
         }
     }
     qCInfo(lcOpenVpn) << "tunnel device" << device << "up with" << address;

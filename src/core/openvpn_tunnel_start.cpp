@@ -1,5 +1,6 @@
 // The tunnel supervisor's OpenVPN steps: ending what an earlier run left, finding the program and
 // bringing its device up before the core starts.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -31,7 +32,7 @@ QCoro::Task<QString> TunnelSupervisor::startOpenVpn()
     const std::optional<QString> program = locateBinary(candidates);
     // Without the program the line's outbound has no device to use: say so instead of failing a probe.
     if (!program)
-        co_return u"未找到 OpenVPN 程序，请先安装 OpenVPN"_s;
+        co_return QCoreApplication::translate("OpenVpn", "未找到 OpenVPN 程序，请先安装 OpenVPN");
 
     const QString profile = std::exchange(m_pendingProfile, QString());
     const OpenVpnCredentials credentials = m_openVpnCredentials;

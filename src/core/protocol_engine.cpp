@@ -1,6 +1,7 @@
 // Lines, bridge and rules into the core's configuration document.
 #include "core/protocol_engine.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -81,7 +82,7 @@ ordered_json ProtocolEngine::buildSingBoxConfig(const SingBoxConfigInputs& input
             enabled.append(&line);
     }
     if (enabled.isEmpty())
-        throw StateError(QStringLiteral("暂无可用线路"));
+        throw StateError(QCoreApplication::translate("ProtocolEngine", "暂无可用线路"));
 
     const BridgeSettings& bridge = inputs.bridge;
     ordered_json outbounds = ordered_json::array();

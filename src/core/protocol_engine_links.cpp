@@ -1,6 +1,7 @@
 // Share links and OpenVPN profiles into lines.
 #include "core/protocol_engine.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QUrl>
@@ -63,7 +64,8 @@ VpnLine parseProfile(const QString& text, const QString& name)
 {
     const std::optional<OpenVpnRemote> remote = firstActiveRemote(text);
     if (!remote)
-        throw FormatError(QStringLiteral(".ovpn 证书缺少 remote <服务器> <端口> 配置"));
+        throw FormatError(
+            QCoreApplication::translate("ShareLinks", ".ovpn 证书缺少 remote <服务器> <端口> 配置"));
 
     VpnLine line;
     line.id = nextLineId();
@@ -85,7 +87,11 @@ VpnLine parseProfile(const QString& text, const QString& name)
     return line;
 }
 
-const QString kNotALink = QStringLiteral("无法识别链接格式，请检查协议头与服务器地址");
+// A function, not a constant: a constant would be translated before the translator is installed.
+QString notALink()
+{
+    return QCoreApplication::translate("ShareLinks", "无法识别链接格式，请检查协议头与服务器地址");
+}
 
 // The port of the authority as written. Multi-port Hysteria2 authorities ("443,8443", "20000-50000")
 // become the core's port ranges; the first port stands in for the URL parser.
@@ -106,14 +112,15 @@ LinkPorts readPorts(const QString& text, const QString& scheme, const LinkAuthor
         bool ok = false;
         const int port = ports.toInt(&ok);
         if (!ok || port < 1 || port > 65535)
-            throw FormatError(QStringLiteral("端口无效: %1（应为 1–65535）").arg(ports));
+            throw FormatError(
+                QCoreApplication::translate("ShareLinks", "端口无效: %1（应为 1–65535）").arg(ports));
         return out;
     }
     static const QRegularExpression list(QStringLiteral("^[0-9,-]+$"));
     if (!list.match(ports).hasMatch())
-        throw FormatError(kNotALink);
+        throw FormatError(notALink());
     if (scheme != u"hysteria2")
-        throw FormatError(QStringLiteral("端口无效: ") + ports);
+        throw FormatError(QCoreApplication::translate("ShareLinks", "端口无效: %1").arg(ports));
     out.ranges = hysteriaPortRanges(ports);
     out.link.replace(authority.portStart, ports.size(), out.ranges.first().section(u':', 0, 0));
     return out;
@@ -123,7 +130,7 @@ VpnLine parseLink(const QString& text, const QString& name)
 {
     // One link is one line of text; several are split before they get here.
     if (text.contains(u'\n') || text.contains(u'\r'))
-        throw FormatError(kNotALink);
+        throw FormatError(notALink());
     const std::optional<LinkAuthority> authority = splitAuthority(text);
     const QString writtenScheme = text.section(QStringLiteral("://"), 0, 0).toLower();
     static const QRegularExpression schemeShape(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
@@ -131,18 +138,18 @@ VpnLine parseLink(const QString& text, const QString& name)
     // Links of other protocols (a base64 body after "vmess://", for one) need not look like URLs at
     // all: name the protocol rather than the shape.
     if (authority && !row && schemeShape.match(writtenScheme).hasMatch())
-        throw FormatError(QStringLiteral("暂不支持协议: ") + writtenScheme);
+        throw FormatError(QCoreApplication::translate("ShareLinks", "暂不支持协议: %1").arg(writtenScheme));
     const LinkPorts ports = row && authority ? readPorts(text, QString::fromUtf16(row->coreType), *authority)
                                              : LinkPorts{text, {}};
 
     const QUrl url(ports.link, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
-        throw FormatError(kNotALink);
+        throw FormatError(notALink());
 
     const QString scheme = url.scheme().toLower();
     row = findScheme(scheme);
     if (!row)
-        throw FormatError(QStringLiteral("暂不支持协议: ") + scheme);
+        throw FormatError(QCoreApplication::translate("ShareLinks", "暂不支持协议: %1").arg(scheme));
 
     VpnLine line;
     line.id = nextLineId();
@@ -215,7 +222,7 @@ VpnLine ProtocolEngine::parseInput(const QString& input, const QString& name)
 {
     const QString text = input.trimmed();
     if (text.isEmpty())
-        throw FormatError(QStringLiteral("请输入线路链接或选择 .ovpn 证书文件"));
+        throw FormatError(QCoreApplication::translate("ShareLinks", "请输入线路链接或选择 .ovpn 证书文件"));
     // Profile markers are checked before any URL parsing: a profile is never read as a link.
     return looksLikeOpenVpnProfile(text) ? parseProfile(text, name) : parseLink(text, name);
 }

@@ -2,6 +2,7 @@
 #include "core/protocol_engine.h"
 
 #include "core/openvpn_process.h"
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace tarnvale {
@@ -206,7 +207,8 @@ ordered_json ProtocolEngine::toSingBoxOutbound(const VpnLine& line, const QStrin
         out["tag"] = utf8(tag);
         out["bind_interface"] = OpenVpnProcess::deviceName;
         if (!detourTag.isEmpty())
-            throw UnsupportedError(QStringLiteral("OpenVPN 线路不能作为中转出口，请把它设为入口或单独使用"));
+            throw UnsupportedError(QCoreApplication::translate(
+                "ProtocolEngine", "OpenVPN 线路不能作为中转出口，请把它设为入口或单独使用"));
         return out;
     } else {
         throw UnsupportedError(QStringLiteral("Unsupported scheme ") + scheme);

@@ -1,5 +1,6 @@
 #include "core/routing_rules_engine.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
@@ -286,7 +287,7 @@ RouteTestResult RoutingRulesEngine::evaluateTarget(const QList<CustomRuleItem>& 
 {
     const QString text = target.trimmed().toLower();
     if (text.isEmpty())
-        return {QStringLiteral("proxy"), QStringLiteral("请输入域名或 IP")};
+        return {QStringLiteral("proxy"), QCoreApplication::translate("RuleCheck", "请输入域名或 IP")};
 
     QString host;
     if (text.contains(QStringLiteral("://"))) {
@@ -302,8 +303,9 @@ RouteTestResult RoutingRulesEngine::evaluateTarget(const QList<CustomRuleItem>& 
 
     if (routeMode == u"global") {
         if (isPrivate)
-            return {QStringLiteral("direct"), QStringLiteral("局域网私有地址保护")};
-        return {QStringLiteral("proxy"), QStringLiteral("全局模式 · 所有流量走代理出口")};
+            return {QStringLiteral("direct"), QCoreApplication::translate("RuleCheck", "局域网私有地址保护")};
+        return {QStringLiteral("proxy"),
+                QCoreApplication::translate("RuleCheck", "全局模式 · 所有流量走代理出口")};
     }
 
     for (const CustomRuleItem& rule : customRules) {
@@ -323,12 +325,13 @@ RouteTestResult RoutingRulesEngine::evaluateTarget(const QList<CustomRuleItem>& 
             hit = !prefix.isEmpty() && host.startsWith(prefix);
         }
         if (hit)
-            return {rule.action,
-                    QStringLiteral("自定义规则 ") + rule.type + QStringLiteral(": ") + rule.pattern};
+            return {
+                rule.action,
+                QCoreApplication::translate("RuleCheck", "自定义规则 %1: %2").arg(rule.type, rule.pattern)};
     }
 
     if (isPrivate)
-        return {QStringLiteral("direct"), QStringLiteral("局域网内网地址直连")};
+        return {QStringLiteral("direct"), QCoreApplication::translate("RuleCheck", "局域网内网地址直连")};
 
     for (const RuleGroupConfig* group : enabledByRank(groups)) {
         for (const QString& entry : group->domainSuffix) {
@@ -336,19 +339,21 @@ RouteTestResult RoutingRulesEngine::evaluateTarget(const QList<CustomRuleItem>& 
             if (suffix.isEmpty())
                 continue;
             if (host == suffix || host.endsWith(u'.' + suffix))
-                return {group->action, group->name + QStringLiteral("（.") + suffix + QStringLiteral("）")};
+                return {group->action,
+                        QCoreApplication::translate("RuleCheck", "%1（.%2）").arg(group->name, suffix)};
         }
         for (const QString& entry : group->domainKeyword) {
             const QString keyword = entry.trimmed();
             if (!keyword.isEmpty() && host.contains(keyword))
-                return {group->action,
-                        group->name + QStringLiteral("（关键字 ") + keyword + QStringLiteral("）")};
+                return {
+                    group->action,
+                    QCoreApplication::translate("RuleCheck", "%1（关键字 %2）").arg(group->name, keyword)};
         }
     }
 
     if (finalAction == u"direct")
-        return {finalAction, QStringLiteral("白名单兜底（未命中代理，走直连）")};
-    return {finalAction, QStringLiteral("默认兜底规则（海外未知域名走代理）")};
+        return {finalAction, QCoreApplication::translate("RuleCheck", "白名单兜底（未命中代理，走直连）")};
+    return {finalAction, QCoreApplication::translate("RuleCheck", "默认兜底规则（海外未知域名走代理）")};
 }
 
 } // namespace tarnvale

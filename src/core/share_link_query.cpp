@@ -3,6 +3,7 @@
 // at all, is worse than no line.
 #include "core/share_link_query.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -20,11 +21,6 @@ std::string utf8(const QString& text)
 [[noreturn]] void refuse(const QString& message)
 {
     throw FormatError(message);
-}
-
-[[noreturn]] void unsupported(const char* what, const QString& value)
-{
-    refuse(QString::fromUtf8(what) + value);
 }
 
 bool isUuid(const QString& text)
@@ -47,14 +43,14 @@ void readFingerprint(const LinkQuery& query, ordered_json& params)
 {
     const QString fp = query.text(QLatin1String("fp")).toLower();
     if (!fp.isEmpty() && !knownFingerprints().contains(fp))
-        unsupported("暂不支持 TLS 指纹: ", fp);
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持 TLS 指纹: %1").arg(fp));
     params["fp"] = utf8(fp);
 }
 
 void requirePassword(const QString& secret)
 {
     if (secret.isEmpty())
-        refuse(QStringLiteral("链接缺少密码"));
+        refuse(QCoreApplication::translate("ShareLinks", "链接缺少密码"));
 }
 
 QString securityOf(const QString& scheme, const LinkQuery& query)
@@ -65,7 +61,7 @@ QString securityOf(const QString& scheme, const LinkQuery& query)
     if (security.isEmpty())
         return fallback;
     if (security != u"none" && security != u"tls" && security != u"reality")
-        unsupported("暂不支持安全类型: ", security);
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持安全类型: %1").arg(security));
     return security;
 }
 
@@ -73,20 +69,20 @@ void readReality(const LinkQuery& query, ordered_json& params)
 {
     const QString publicKey = query.text(QLatin1String("pbk"));
     if (publicKey.isEmpty())
-        refuse(QStringLiteral("REALITY 链接缺少公钥 (pbk)"));
+        refuse(QCoreApplication::translate("ShareLinks", "REALITY 链接缺少公钥 (pbk)"));
     // An X25519 public key: 32 bytes in unpadded URL-safe base64.
     static const QRegularExpression keyShape(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
     if (!keyShape.match(publicKey).hasMatch())
-        refuse(QStringLiteral("REALITY 公钥 (pbk) 格式无效"));
+        refuse(QCoreApplication::translate("ShareLinks", "REALITY 公钥 (pbk) 格式无效"));
     const QString shortId = query.text(QLatin1String("sid"));
     static const QRegularExpression idShape(QStringLiteral("^([0-9a-fA-F]{2}){0,8}$"));
     if (!idShape.match(shortId).hasMatch())
-        refuse(QStringLiteral("REALITY short id (sid) 格式无效"));
+        refuse(QCoreApplication::translate("ShareLinks", "REALITY short id (sid) 格式无效"));
     // The spider path only shapes the client's own decoy requests; anything beyond the site root is a
     // behaviour the core does not have.
     const QString spider = query.text(QLatin1String("spx"));
     if (!spider.isEmpty() && spider != u"/")
-        unsupported("暂不支持 REALITY 参数 spx: ", spider);
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持 REALITY 参数 spx: %1").arg(spider));
     params["realityPublicKey"] = utf8(publicKey);
     params["realityShortId"] = utf8(shortId.toLower());
 }
@@ -118,11 +114,11 @@ void readTransport(const LinkQuery& query, const QString& security, ordered_json
         type = QStringLiteral("http");
     static const QSet<QString> known{"tcp", "ws", "grpc", "http", "httpupgrade", "quic"};
     if (!known.contains(type))
-        unsupported("暂不支持传输方式: ", type);
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持传输方式: %1").arg(type));
 
     const QString header = query.text(QLatin1String("headerType")).toLower();
     if (!header.isEmpty() && header != u"none")
-        unsupported("暂不支持伪装类型: ", header);
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持伪装类型: %1").arg(header));
     if (type == u"tcp")
         return;
 
@@ -139,14 +135,14 @@ void readTransport(const LinkQuery& query, const QString& security, ordered_json
         // "multi" is the client's choice of framing; servers accept either, so it needs no refusal.
         const QString mode = query.text(QLatin1String("mode")).toLower();
         if (!mode.isEmpty() && mode != u"gun" && mode != u"multi")
-            unsupported("暂不支持 gRPC 模式: ", mode);
+            refuse(QCoreApplication::translate("ShareLinks", "暂不支持 gRPC 模式: %1").arg(mode));
         params["serviceName"] = utf8(query.text(QLatin1String("serviceName")));
     } else if (type == u"quic") {
         const QString quicSecurity = query.text(QLatin1String("quicSecurity")).toLower();
         if (!quicSecurity.isEmpty() && quicSecurity != u"none")
-            unsupported("暂不支持 QUIC 加密: ", quicSecurity);
+            refuse(QCoreApplication::translate("ShareLinks", "暂不支持 QUIC 加密: %1").arg(quicSecurity));
         if (security == u"none")
-            refuse(QStringLiteral("QUIC 传输需要 TLS"));
+            refuse(QCoreApplication::translate("ShareLinks", "QUIC 传输需要 TLS"));
     }
 }
 
@@ -163,22 +159,23 @@ void readTlsFamily(const QString& scheme, const LinkQuery& query, ordered_json& 
     const QString flow = query.text(QLatin1String("flow"));
     if (scheme == u"vless") {
         if (!flow.isEmpty() && flow != u"xtls-rprx-vision")
-            unsupported("暂不支持流控: ", flow);
+            refuse(QCoreApplication::translate("ShareLinks", "暂不支持流控: %1").arg(flow));
         if (!flow.isEmpty() && security == u"none")
-            refuse(QStringLiteral("流控 xtls-rprx-vision 需要 TLS 或 REALITY"));
+            refuse(QCoreApplication::translate("ShareLinks", "流控 xtls-rprx-vision 需要 TLS 或 REALITY"));
         if (!flow.isEmpty() && params.contains("transport"))
-            refuse(QStringLiteral("流控 xtls-rprx-vision 只能用于 TCP 传输"));
+            refuse(QCoreApplication::translate("ShareLinks", "流控 xtls-rprx-vision 只能用于 TCP 传输"));
         const QString encryption = query.text(QLatin1String("encryption")).toLower();
         if (!encryption.isEmpty() && encryption != u"none")
-            unsupported("暂不支持加密方式: ", encryption.section(u'.', 0, 0));
+            refuse(QCoreApplication::translate("ShareLinks", "暂不支持加密方式: %1")
+                       .arg(encryption.section(u'.', 0, 0)));
         const QString packets = query.text(QLatin1String("packetEncoding")).toLower();
         if (!packets.isEmpty() && packets != u"none") {
             if (packets != u"xudp" && packets != u"packetaddr")
-                unsupported("暂不支持 UDP 封装: ", packets);
+                refuse(QCoreApplication::translate("ShareLinks", "暂不支持 UDP 封装: %1").arg(packets));
             params["packetEncoding"] = utf8(packets);
         }
     } else if (!flow.isEmpty()) {
-        unsupported("暂不支持流控: ", flow);
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持流控: %1").arg(flow));
     }
 }
 
@@ -187,10 +184,10 @@ void readHysteria2(const LinkQuery& query, ordered_json& params)
     const QString obfs = query.text(QLatin1String("obfs")).toLower();
     if (!obfs.isEmpty() && obfs != u"none") {
         if (obfs != u"salamander")
-            unsupported("暂不支持混淆: ", obfs);
+            refuse(QCoreApplication::translate("ShareLinks", "暂不支持混淆: %1").arg(obfs));
         const QString password = query.text(QLatin1String("obfs-password"));
         if (password.isEmpty())
-            refuse(QStringLiteral("混淆 salamander 缺少密码 (obfs-password)"));
+            refuse(QCoreApplication::translate("ShareLinks", "混淆 salamander 缺少密码 (obfs-password)"));
         params["obfs"] = "salamander";
         params["obfsPassword"] = utf8(password);
     }
@@ -200,11 +197,12 @@ void readTuic(const LinkQuery& query, const QString& secret, ordered_json& param
 {
     const qsizetype colon = secret.indexOf(u':');
     if (colon < 0)
-        refuse(QStringLiteral("暂不支持 TUIC v4 令牌链接，请使用 UUID:密码 形式的 v5 链接"));
+        refuse(QCoreApplication::translate("ShareLinks",
+                                           "暂不支持 TUIC v4 令牌链接，请使用 UUID:密码 形式的 v5 链接"));
     if (!isUuid(secret.left(colon)))
-        refuse(QStringLiteral("UUID 格式无效"));
+        refuse(QCoreApplication::translate("ShareLinks", "UUID 格式无效"));
     if (colon + 1 == secret.size())
-        refuse(QStringLiteral("链接缺少密码"));
+        refuse(QCoreApplication::translate("ShareLinks", "链接缺少密码"));
     if (query.text(QLatin1String("allow_insecure")) == u"1")
         params["insecure"] = true;
     if (query.text(QLatin1String("disable_sni")) == u"1")
@@ -214,12 +212,12 @@ void readTuic(const LinkQuery& query, const QString& secret, ordered_json& param
     const QString congestion = QString::fromStdString(params.value("congestionControl", std::string("bbr")));
     const QString folded = congestion.toLower();
     if (folded != u"bbr" && folded != u"cubic" && folded != u"new_reno")
-        unsupported("暂不支持拥塞控制: ", congestion);
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持拥塞控制: %1").arg(congestion));
     params["congestionControl"] = utf8(folded);
     const QString relay = QString::fromStdString(params.value("udpRelayMode", std::string("native")));
     const QString relayFolded = relay.toLower();
     if (relayFolded != u"native" && relayFolded != u"quic")
-        unsupported("暂不支持 UDP 转发模式: ", relay);
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持 UDP 转发模式: %1").arg(relay));
     params["udpRelayMode"] = utf8(relayFolded);
 }
 
@@ -271,7 +269,7 @@ LinkQuery::LinkQuery(QList<QPair<QString, QString>> items) : m_items(std::move(i
     QSet<QString> seen;
     for (const auto& item : m_items) {
         if (seen.contains(item.first))
-            refuse(QStringLiteral("链接参数重复: ") + item.first);
+            refuse(QCoreApplication::translate("ShareLinks", "链接参数重复: %1").arg(item.first));
         seen.insert(item.first);
     }
 }
@@ -292,11 +290,11 @@ QStringList hysteriaPortRanges(const QString& portText)
     for (const QString& part : portText.split(u',')) {
         const QRegularExpressionMatch match = piece.match(part);
         if (!match.hasMatch())
-            refuse(QStringLiteral("端口无效: ") + portText);
+            refuse(QCoreApplication::translate("ShareLinks", "端口无效: %1").arg(portText));
         const int low = match.captured(1).toInt();
         const int high = match.hasCaptured(2) ? match.captured(2).toInt() : low;
         if (low < 1 || high > 65535 || high < low)
-            refuse(QStringLiteral("端口无效: %1（应为 1–65535）").arg(part));
+            refuse(QCoreApplication::translate("ShareLinks", "端口无效: %1（应为 1–65535）").arg(part));
         ranges << QStringLiteral("%1:%2").arg(low).arg(high);
     }
     return ranges;
@@ -308,19 +306,21 @@ void readProtocolParams(const QString& scheme, const LinkQuery& query, const QSt
     // The core pins a certificate only by its public key, which a certificate hash cannot be turned
     // into without the certificate; dropping the pin would accept any certificate the server shows.
     if (query.has(QLatin1String("pinSHA256")))
-        refuse(QStringLiteral("暂不支持证书指纹固定 (pinSHA256)：内核只能固定公钥"));
+        refuse(
+            QCoreApplication::translate("ShareLinks", "暂不支持证书指纹固定 (pinSHA256)：内核只能固定公钥"));
     if (query.has(QLatin1String("pcs")))
-        refuse(QStringLiteral("暂不支持证书指纹固定 (pcs)：内核只能固定公钥"));
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持证书指纹固定 (pcs)：内核只能固定公钥"));
     // Checking the certificate against another name than the server name, and hiding the server name,
     // are promises the written outbound would not keep.
     if (query.has(QLatin1String("vcn")))
-        refuse(QStringLiteral("暂不支持证书校验名称 (vcn)"));
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持证书校验名称 (vcn)"));
     if (query.has(QLatin1String("ech")))
-        refuse(QStringLiteral("暂不支持 ECH (ech)"));
+        refuse(QCoreApplication::translate("ShareLinks", "暂不支持 ECH (ech)"));
 
     if (scheme == u"vless") {
         if (!isUuid(secret))
-            refuse(secret.isEmpty() ? QStringLiteral("链接缺少 UUID") : QStringLiteral("UUID 格式无效"));
+            refuse(secret.isEmpty() ? QCoreApplication::translate("ShareLinks", "链接缺少 UUID")
+                                    : QCoreApplication::translate("ShareLinks", "UUID 格式无效"));
         readTlsFamily(scheme, query, params);
     } else if (scheme == u"trojan") {
         requirePassword(secret);
@@ -330,7 +330,7 @@ void readProtocolParams(const QString& scheme, const LinkQuery& query, const QSt
         readHysteria2(query, params);
     } else if (scheme == u"tuic") {
         if (secret.isEmpty())
-            refuse(QStringLiteral("链接缺少 UUID 和密码"));
+            refuse(QCoreApplication::translate("ShareLinks", "链接缺少 UUID 和密码"));
         readTuic(query, secret, params);
     } else if (scheme == u"anytls") {
         requirePassword(secret);
@@ -339,13 +339,13 @@ void readProtocolParams(const QString& scheme, const LinkQuery& query, const QSt
     if (scheme != u"vless" && scheme != u"trojan" && scheme != u"openvpn") {
         const QString security = query.text(QLatin1String("security")).toLower();
         if (!security.isEmpty() && security != u"tls")
-            unsupported("暂不支持安全类型: ", security);
+            refuse(QCoreApplication::translate("ShareLinks", "暂不支持安全类型: %1").arg(security));
         const QString type = query.text(QLatin1String("type")).toLower();
         if (!type.isEmpty() && type != u"tcp" && type != u"udp")
-            unsupported("暂不支持传输方式: ", type);
+            refuse(QCoreApplication::translate("ShareLinks", "暂不支持传输方式: %1").arg(type));
         const QString flow = query.text(QLatin1String("flow"));
         if (!flow.isEmpty())
-            unsupported("暂不支持流控: ", flow);
+            refuse(QCoreApplication::translate("ShareLinks", "暂不支持流控: %1").arg(flow));
     }
 }
 

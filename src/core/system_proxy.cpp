@@ -1,5 +1,6 @@
 #include "core/system_proxy.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include "core/command_runner.h"
@@ -16,7 +17,8 @@ namespace tarnvale {
 
 QCoro::Task<> NoSystemProxy::apply(int)
 {
-    m_lastChange = ProxyChange{false, u"此桌面没有可设置的系统代理"_s};
+    m_lastChange =
+        ProxyChange{false, QCoreApplication::translate("SystemProxy", "此桌面没有可设置的系统代理")};
     co_return;
 }
 

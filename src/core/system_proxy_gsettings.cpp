@@ -1,5 +1,7 @@
 #include "core/system_proxy_gsettings.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #ifdef Q_OS_LINUX
@@ -57,11 +59,13 @@ QStringList commandArguments(const QString& verb, const QString& name,
 QString failureText(const CommandResult& result)
 {
     if (!result.started)
-        return u"无法运行 gsettings"_s;
+        return QCoreApplication::translate("SystemProxy", "无法运行 gsettings");
     if (!result.finished)
-        return u"gsettings 没有及时结束"_s;
+        return QCoreApplication::translate("SystemProxy", "gsettings 没有及时结束");
     const QString said = QString::fromUtf8(result.standardError).trimmed();
-    return said.isEmpty() ? u"gsettings 退出码 %1"_s.arg(result.exitCode) : said;
+    return said.isEmpty()
+               ? QCoreApplication::translate("SystemProxy", "gsettings 退出码 %1").arg(result.exitCode)
+               : said;
 }
 
 } // namespace
@@ -161,7 +165,7 @@ QCoro::Task<SnapshotSystemProxy::Readings> GsettingsSystemProxy::readMany(QStrin
     for (const QString& name : names) {
         const auto found = listed.constFind(name);
         if (found == listed.constEnd()) {
-            readings.error = u"gsettings 没有 %1"_s.arg(name);
+            readings.error = QCoreApplication::translate("SystemProxy", "gsettings 没有 %1").arg(name);
             co_return readings;
         }
         readings.values.insert(name, *found);
@@ -279,8 +283,8 @@ QString GsettingsSystemProxy::notTakenReason(const QString& name) const
     const QByteArray backend = qgetenv("GSETTINGS_BACKEND");
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && backend != "keyfile" &&
         backend != "memory")
-        return u"没有会话总线，gsettings 无法保存 %1"_s.arg(name);
-    return u"桌面没有保存 %1"_s.arg(name);
+        return QCoreApplication::translate("SystemProxy", "没有会话总线，gsettings 无法保存 %1").arg(name);
+    return QCoreApplication::translate("SystemProxy", "桌面没有保存 %1").arg(name);
 }
 
 } // namespace tarnvale

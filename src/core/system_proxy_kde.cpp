@@ -1,5 +1,6 @@
 #include "core/system_proxy_kde.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -37,11 +38,13 @@ QString failureText(const QString& program, const CommandResult& result)
 {
     const QString name = QFileInfo(program).fileName();
     if (!result.started)
-        return u"无法运行 %1"_s.arg(name);
+        return QCoreApplication::translate("SystemProxy", "无法运行 %1").arg(name);
     if (!result.finished)
-        return u"%1 没有及时结束"_s.arg(name);
+        return QCoreApplication::translate("SystemProxy", "%1 没有及时结束").arg(name);
     const QString said = QString::fromUtf8(result.standardError).trimmed();
-    return said.isEmpty() ? u"%1 退出码 %2"_s.arg(name).arg(result.exitCode) : said;
+    return said.isEmpty()
+               ? QCoreApplication::translate("SystemProxy", "%1 退出码 %2").arg(name).arg(result.exitCode)
+               : said;
 }
 
 // "http://host port", "http://host:port" or "host:port" as host and port (port 0 when there is none).

@@ -1,5 +1,6 @@
 #include "core/system_proxy_reg.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +55,8 @@ QCoro::Task<SnapshotSystemProxy::Reading> RegSystemProxy::read(QString name)
     const CommandResult query = co_await m_runner->run(m_program, queryArguments(), m_commandLimitMs);
     Reading reading;
     if (!query.started || !query.finished) {
-        reading.error = query.started ? u"reg 没有及时结束"_s : u"无法运行 reg"_s;
+        reading.error = query.started ? QCoreApplication::translate("SystemProxy", "reg 没有及时结束")
+                                      : QCoreApplication::translate("SystemProxy", "无法运行 reg");
         co_return reading;
     }
     reading.ok = true;
@@ -67,7 +69,8 @@ QCoro::Task<SnapshotSystemProxy::Readings> RegSystemProxy::readMany(QStringList 
     const CommandResult query = co_await m_runner->run(m_program, queryArguments(), m_commandLimitMs);
     Readings readings;
     if (!query.started || !query.finished) {
-        readings.error = query.started ? u"reg 没有及时结束"_s : u"无法运行 reg"_s;
+        readings.error = query.started ? QCoreApplication::translate("SystemProxy", "reg 没有及时结束")
+                                       : QCoreApplication::translate("SystemProxy", "无法运行 reg");
         co_return readings;
     }
     const ProxySettings found = parseQuery(QString::fromUtf8(query.standardOutput));
@@ -99,9 +102,9 @@ QCoro::Task<QString> RegSystemProxy::write(QString name, std::optional<QString> 
     // Whether it took is for the read-back to tell; here only whether "reg" ran at all.
     const CommandResult result = co_await m_runner->run(m_program, arguments, m_commandLimitMs);
     if (!result.started)
-        co_return u"无法运行 reg"_s;
+        co_return QCoreApplication::translate("SystemProxy", "无法运行 reg");
     if (!result.finished)
-        co_return u"reg 没有及时结束"_s;
+        co_return QCoreApplication::translate("SystemProxy", "reg 没有及时结束");
     co_return QString();
 }
 

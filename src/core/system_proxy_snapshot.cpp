@@ -1,5 +1,7 @@
 #include "core/system_proxy_snapshot.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -32,7 +34,7 @@ ProxyChange changeFrom(const QString& error)
 
 QString SnapshotSystemProxy::notTakenReason(const QString& name) const
 {
-    return u"桌面没有保存 %1"_s.arg(name);
+    return QCoreApplication::translate("SystemProxy", "桌面没有保存 %1").arg(name);
 }
 
 QCoro::Task<SnapshotSystemProxy::Readings> SnapshotSystemProxy::readMany(QStringList names)

@@ -1,5 +1,6 @@
 #include "core/tun_mode.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -146,14 +147,17 @@ std::optional<QString> TunMode::missingPrivilege(const QString& corePath)
 #ifdef Q_OS_LINUX
     if (haveNetAdmin() || fileHasNetAdmin(corePath))
         return std::nullopt;
-    return u"TUN 模式需要 CAP_NET_ADMIN 权限：请以管理员身份（sudo 或 pkexec）运行客户端，"
-           "或为核心设置权限：sudo setcap cap_net_admin+ep %1"_s.arg(QFileInfo(corePath).canonicalFilePath());
+    return QCoreApplication::translate(
+               "TunMode", "TUN 模式需要 CAP_NET_ADMIN 权限：请以管理员身份（sudo 或 pkexec）运行客户端，"
+                          "或为核心设置权限：sudo setcap cap_net_admin+ep %1")
+        .arg(QFileInfo(corePath).canonicalFilePath());
 #elif defined(Q_OS_WIN)
     Q_UNUSED(corePath);
-    return u"Windows 上的 TUN 模式尚未提供（需随安装包附带的 wintun 驱动）"_s;
+    return QCoreApplication::translate("TunMode",
+                                       "Windows 上的 TUN 模式尚未提供（需随安装包附带的 wintun 驱动）");
 #else
     Q_UNUSED(corePath);
-    return u"此系统暂不支持 TUN 模式"_s;
+    return QCoreApplication::translate("TunMode", "此系统暂不支持 TUN 模式");
 #endif
 }
 

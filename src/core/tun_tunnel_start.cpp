@@ -1,5 +1,6 @@
 // The tunnel supervisor's TUN steps: the privilege check and the routing journal before the core starts,
 // the probe through the tunnel device, and the repair after the core has gone.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QUrl>
@@ -47,7 +48,7 @@ QCoro::Task<QString> TunnelSupervisor::verifyTunPath()
     // The core listens on its proxy port before its routing rules are in place; a connection opened in
     // between picks the old route and its source address, and never recovers.
     if (!co_await TunMode::waitForRoutes(tunRoutesLimitMs, routingCommandLimitMs))
-        co_return u"路由规则未生效"_s;
+        co_return QCoreApplication::translate("TunMode", "路由规则未生效");
 
     // A plain request, no proxy: the machine's routes must take it into the tunnel device.
     const TunnelTimings& timings = m_seams.timings;

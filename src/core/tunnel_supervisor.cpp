@@ -65,9 +65,18 @@ const QString runFolderPrefix = u"tarnvale_rt_"_s;
 const QString runLockName = u"owner.lock"_s;
 constexpr int processStartLimitMs = 5000;
 
-const QString sampleTemplateMessage =
-    u"当前为示例证书模板，请点击右上角「+ 导入线路 / 证书」导入您的真实 .ovpn 文件"_s;
-const QString coreMissingMessage = u"未找到内置 sing-box 隧道核心，请重新安装完整客户端安装包"_s;
+// Functions, not constants: a constant would be translated before the translator is installed.
+QString sampleTemplateMessage()
+{
+    return QCoreApplication::translate(
+        "TunnelSupervisor", "当前为示例证书模板，请点击右上角「+ 导入线路 / 证书」导入您的真实 .ovpn 文件");
+}
+
+QString coreMissingMessage()
+{
+    return QCoreApplication::translate("TunnelSupervisor",
+                                       "未找到内置 sing-box 隧道核心，请重新安装完整客户端安装包");
+}
 
 TunnelStartResult failure(const QString& message)
 {
@@ -89,8 +98,8 @@ QString exitReasonOf(const QProcess& process, const QStringList& recent)
             return *it;
     }
     if (process.exitStatus() == QProcess::CrashExit || process.error() == QProcess::Crashed)
-        return u"进程被强制终止"_s;
-    return u"退出码 %1"_s.arg(process.exitCode());
+        return QCoreApplication::translate("TunnelSupervisor", "进程被强制终止");
+    return QCoreApplication::translate("TunnelSupervisor", "退出码 %1").arg(process.exitCode());
 }
 
 // True only when the process that took the lock has certainly ended. The pid alone decides: the lock
@@ -308,20 +317,21 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::start(ConfigBuilder buildConfig
     if (isOvpn && ((!deployment.sampleTemplateHost.isEmpty() && host == deployment.sampleTemplateHost) ||
                    ovpnContent.trimmed().isEmpty())) {
         co_await restoreDesktopSystemProxy(true);
-        co_return failure(sampleTemplateMessage);
+        co_return failure(sampleTemplateMessage());
     }
 
     // OpenVPN's own connection to its server would be captured by the tun device and sent back into
     // the OpenVPN device: refused rather than looping.
     if (isOvpn && m_tunMode) {
         co_await restoreDesktopSystemProxy(true);
-        co_return failure(u"TUN 模式暂不支持 OpenVPN 线路，请关闭 TUN 模式或选择其他线路"_s);
+        co_return failure(QCoreApplication::translate(
+            "TunnelSupervisor", "TUN 模式暂不支持 OpenVPN 线路，请关闭 TUN 模式或选择其他线路"));
     }
 
     const std::optional<QString> core = locateSingBox();
     if (!core) {
         co_await restoreDesktopSystemProxy(true);
-        co_return failure(coreMissingMessage);
+        co_return failure(coreMissingMessage());
     }
 
     // Whatever this start creates is removed again when it ends with an error, and the system proxy is
@@ -445,7 +455,8 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
                 stripTerminalEscapes(QString::fromUtf8(check->readAllStandardError())).trimmed();
             co_await stopProcessesOnly();
             co_await restoreDesktopSystemProxy(true);
-            co_return failure(u"路由配置校验未通过："_s + LogRing::global().masked(lastLine(errors)));
+            co_return failure(QCoreApplication::translate("TunnelSupervisor", "路由配置校验未通过：%1")
+                                  .arg(LogRing::global().masked(lastLine(errors))));
         }
     }
 
@@ -477,21 +488,30 @@ QCoro::Task<TunnelStartResult> TunnelSupervisor::startCore(QString core, ConfigB
             m_clashSecret = secret;
             startClashTrafficStream(controllerPort, secret, std::move(onTraffic));
             // The tunnel works either way; only a proxy the desktop holds is named as set.
-            const QString proxyText = proxy.ok ? u"系统代理 127.0.0.1:%1"_s.arg(mixedPort)
-                                               : u"系统代理设置未生效（%1）"_s.arg(proxy.reason);
-            co_return TunnelStartResult{true, mixedPort, verification.latencyMs,
-                                        u"已连通 · 真实延迟 %1ms · "_s.arg(verification.latencyMs) +
-                                            proxyText};
+            const QString proxyText =
+                proxy.ok
+                    ? QCoreApplication::translate("TunnelSupervisor", "系统代理 127.0.0.1:%1").arg(mixedPort)
+                    : QCoreApplication::translate("TunnelSupervisor", "系统代理设置未生效（%1）")
+                          .arg(proxy.reason);
+            co_return TunnelStartResult{
+                true, mixedPort, verification.latencyMs,
+                QCoreApplication::translate("TunnelSupervisor", "已连通 · 真实延迟 %1ms · %2")
+                    .arg(verification.latencyMs)
+                    .arg(proxyText)};
         }
         co_await stopProcessesOnly();
         co_await restoreDesktopSystemProxy(true);
-        co_return failure(u"节点握手未通过（%1），请切换其他线路"_s.arg(verification.error));
+        co_return failure(
+            QCoreApplication::translate("TunnelSupervisor", "节点握手未通过（%1），请切换其他线路")
+                .arg(verification.error));
     }
 
-    const QString newest = run->recent.isEmpty() ? u"核心进程未能绑定本地端口"_s : run->recent.last();
+    const QString newest = run->recent.isEmpty()
+                               ? QCoreApplication::translate("TunnelSupervisor", "核心进程未能绑定本地端口")
+                               : run->recent.last();
     co_await stopProcessesOnly();
     co_await restoreDesktopSystemProxy(true);
-    co_return failure(u"核心启动失败："_s + newest);
+    co_return failure(QCoreApplication::translate("TunnelSupervisor", "核心启动失败：%1").arg(newest));
 }
 
 QCoro::Task<> TunnelSupervisor::stop()

@@ -1,6 +1,7 @@
 // The tunnel supervisor's probes: connectivity through the local proxy, TCP latency, endpoint liveness.
 #include "core/tunnel_supervisor.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QUrl>
 
@@ -27,7 +28,8 @@ QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
 {
     // The client reads an unusable proxy rule as a direct connection: a probe must never go around.
     if (port < 1 || port > 65535)
-        co_return ProxyVerification{u"本地代理端口无效"_s, 0, false};
+        co_return ProxyVerification{QCoreApplication::translate("TunnelSupervisor", "本地代理端口无效"), 0,
+                                    false};
     const TunnelTimings& timings = m_seams.timings;
     const DeploymentSettings& deployment = DeploymentSettings::current();
     const QStringList probes{deployment.probeHttpsUrl, deployment.probeHttpUrl};
@@ -55,13 +57,15 @@ QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
             client.close();
             switch (e.kind()) {
             case HttpError::Kind::timeout:
-                lastError = u"远端响应超时"_s;
+                lastError = QCoreApplication::translate("TunnelSupervisor", "远端响应超时");
                 break;
             case HttpError::Kind::socket:
-                lastError = e.message().trimmed().isEmpty() ? u"连接被重置"_s : e.message();
+                lastError = e.message().trimmed().isEmpty()
+                                ? QCoreApplication::translate("TunnelSupervisor", "连接被重置")
+                                : e.message();
                 break;
             case HttpError::Kind::tls:
-                lastError = u"TLS 握手失败"_s;
+                lastError = QCoreApplication::translate("TunnelSupervisor", "TLS 握手失败");
                 break;
             default:
                 lastError = e.message().split(QLatin1Char('\n')).value(0);

@@ -1,6 +1,7 @@
 // The tunnel supervisor's hold on the system proxy: apply, restore, and the crash journal.
 #include "core/tunnel_supervisor.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
@@ -109,7 +110,7 @@ QCoro::Task<ProxyChange> TunnelSupervisor::applyDesktopSystemProxy(int port,
     co_await takeProxyTurn();
     if (unlessRestoredSince && *unlessRestoredSince != m_proxyRestores) {
         releaseProxyTurn();
-        co_return ProxyChange{false, u"隧道已停止"_s};
+        co_return ProxyChange{false, QCoreApplication::translate("TunnelSupervisor", "隧道已停止")};
     }
     ProxyChange change;
     try {
@@ -118,7 +119,7 @@ QCoro::Task<ProxyChange> TunnelSupervisor::applyDesktopSystemProxy(int port,
         change = m_systemProxy->lastChange();
         // A stand-in that reports nothing is judged by whether it holds the change.
         if (change.ok && !m_systemProxy->applied())
-            change = ProxyChange{false, u"系统代理未被设置"_s};
+            change = ProxyChange{false, QCoreApplication::translate("TunnelSupervisor", "系统代理未被设置")};
     } catch (const std::exception& e) {
         change = ProxyChange{false, QString::fromUtf8(e.what())};
     }

@@ -58,7 +58,7 @@ TarnController::TarnController(ControllerTimings timings, std::unique_ptr<Tunnel
     m_apiBase = withoutTrailingSlash(DeploymentSettings::current().apiBase);
     if (m_apiBase.isEmpty())
         m_apiBase = QString::fromLatin1(DeploymentSettings::fallbackApiBase);
-    m_updateMessage = QStringLiteral("当前版本 v%1 · 自动更新已开启").arg(QLatin1String(clientVersion));
+    m_updateMessage = updateGreeting();
     m_groups = RoutingRulesEngine::defaultGroups();
     m_customRules = detail::demoCustomRules();
     m_user = detail::demoAccount();
@@ -300,15 +300,19 @@ void TarnController::startHeartbeat()
     swallow(sendBackendHeartbeat());
 }
 
+QString TarnController::updateGreeting()
+{
+    return tr("当前版本 v%1 · 自动更新已开启").arg(QLatin1String(clientVersion));
+}
+
 QString TarnController::traySummary() const
 {
     const QString head = QStringLiteral("Tarnvale v") + QLatin1String(clientVersion);
     if (m_state != TunnelState::connected)
-        return head + QStringLiteral(" · 未连接（点击可一键开启）");
+        return tr("%1 · 未连接（点击可一键开启）").arg(head);
     if (m_bridge.enabled)
-        return head + QStringLiteral(" · 已连接 ") + findLine(m_bridge.entryId).name + QStringLiteral(" → ") +
-               activeExitLine().name;
-    return head + QStringLiteral(" · 已连接 ") + activeExitLine().name;
+        return tr("%1 · 已连接 %2 → %3").arg(head, findLine(m_bridge.entryId).name, activeExitLine().name);
+    return tr("%1 · 已连接 %2").arg(head, activeExitLine().name);
 }
 
 void TarnController::syncTray()

@@ -454,6 +454,12 @@ signals:
     void clockChanged();
 
 private:
+    // The update card's text before any check: made again when the language changes, since the
+    // constructor makes it before the translator is installed.
+    [[nodiscard]] static QString updateGreeting();
+    // Resolves the language from the setting and installs its translation.
+    void installLanguage();
+
     QVariantList groupsVariant() const;
     QVariantList customRulesVariant() const;
     QVariantList devicesVariant() const;

@@ -23,7 +23,11 @@ constexpr qsizetype maxAnswerBytes = 4 * 1024 * 1024;
 // (copying and printing JSON values recurse).
 constexpr int maxAnswerDepth = 64;
 
-const QString signInFailed = QStringLiteral("登录失败");
+// A function, not a constant: a constant would be translated before the translator is installed.
+QString signInFailed()
+{
+    return TarnController::tr("登录失败");
+}
 
 class BackendError : public std::runtime_error
 {
@@ -242,15 +246,15 @@ QCoro::Task<std::optional<QString>> TarnController::signIn(QString email, QStrin
         const BackendAnswer reply =
             co_await backendCall("POST", QStringLiteral("/api/auth/login"), std::move(body), false, 1800);
         if (alive.expired())
-            co_return signInFailed;
+            co_return signInFailed();
         answer = decodeObject(reply.body);
     } catch (const std::exception&) {
-        co_return signInFailed;
+        co_return signInFailed();
     }
     if (!isTrue(answer, "ok")) {
         // An empty text would read as success to the screens, whose twin reports success as "".
         const QString error = json_coerce::text(answer, "error");
-        co_return error.trimmed().isEmpty() ? signInFailed : error;
+        co_return error.trimmed().isEmpty() ? signInFailed() : error;
     }
 
     m_token = json_coerce::text(answer, "token");
@@ -276,9 +280,9 @@ QCoro::Task<std::optional<QString>> TarnController::login(QString email, QString
                                                           QString backendAddress)
 {
     if (!email.contains(QLatin1Char('@')))
-        co_return QStringLiteral("请输入正确的邮箱");
+        co_return tr("请输入正确的邮箱");
     if (password.size() < 6)
-        co_return QStringLiteral("密码至少 6 位");
+        co_return tr("密码至少 6 位");
     // The paths are appended as text, so a typed trailing slash would double the one they start with.
     const QString address = withoutTrailingSlash(backendAddress.trimmed());
     if (!address.isEmpty() && address != m_apiBase) {
@@ -288,7 +292,7 @@ QCoro::Task<std::optional<QString>> TarnController::login(QString email, QString
     const std::weak_ptr<int> alive = m_backendLife;
     const std::optional<QString> failure = co_await signIn(email.trimmed(), password);
     if (alive.expired())
-        co_return signInFailed;
+        co_return signInFailed();
     if (failure)
         co_return failure;
     m_loggedIn = true;
@@ -488,9 +492,9 @@ QCoro::QmlTask TarnController::trySyncFromServerQml(const QString& email)
             co_return QString();
         // The backend's own words arrive as plain text; the screen shows them as such.
         if (failure)
-            co_return QStringLiteral("同步失败：") + *failure;
+            co_return tr("同步失败：%1").arg(*failure);
         if (!bootstrapped)
-            co_return QStringLiteral("同步失败：账户与分流策略未能更新");
+            co_return tr("同步失败：账户与分流策略未能更新");
         co_return QString();
     }(this, email);
 }
@@ -502,7 +506,7 @@ QCoro::QmlTask TarnController::startTvPairingQml()
         const bool registered = co_await self->startTvPairing();
         if (alive.expired() || registered)
             co_return QString();
-        co_return QStringLiteral("配对码未能向后台登记，手机暂时无法用它配对，请检查网络后重试");
+        co_return tr("配对码未能向后台登记，手机暂时无法用它配对，请检查网络后重试");
     }(this);
 }
 

@@ -104,8 +104,7 @@ QCoro::Task<bool> TarnController::connectInternal()
 {
     const VpnLine exitLine = activeExitLine();
     if (!hasCredentials(exitLine)) {
-        m_lastMessage =
-            QStringLiteral("连接失败：%1 缺少节点凭据，请同步后台或导入新线路").arg(exitLine.name);
+        m_lastMessage = tr("连接失败：%1 缺少节点凭据，请同步后台或导入新线路").arg(exitLine.name);
         m_state = TunnelState::disconnected;
         m_lastConnectFailed = true;
         notify();
@@ -114,7 +113,7 @@ QCoro::Task<bool> TarnController::connectInternal()
     if (m_bridge.enabled) {
         const VpnLine entryLine = activeEntryLine();
         if (!hasCredentials(entryLine)) {
-            m_lastMessage = QStringLiteral("连接失败：中转节点 %1 缺少凭据").arg(entryLine.name);
+            m_lastMessage = tr("连接失败：中转节点 %1 缺少凭据").arg(entryLine.name);
             m_state = TunnelState::disconnected;
             m_lastConnectFailed = true;
             notify();
@@ -133,7 +132,7 @@ QCoro::Task<bool> TarnController::connectInternal()
     auto buildConfig = [self](int mixedPort, int controllerPort, const QString& clashSecret,
                               int probePort) -> QString {
         if (!self)
-            throw StateError(QStringLiteral("暂无可用线路"));
+            throw StateError(tr("暂无可用线路"));
         SingBoxConfigInputs inputs;
         inputs.autoDetectInterface = true;
         inputs.bridge = self->m_bridge;
@@ -183,7 +182,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         result.message = e.message();
     } catch (const std::exception& e) {
         threw = true;
-        result.message = QStringLiteral("连接失败：") + QString::fromUtf8(e.what());
+        result.message = tr("连接失败：%1").arg(QString::fromUtf8(e.what()));
     }
     if (threw) {
         // A start that ends with an error may leave its run folder or OpenVPN behind, and the previous
@@ -277,7 +276,7 @@ void TarnController::onCoreExit()
     if (!m_stayConnected || !m_keepAliveEnabled || m_connectInFlight)
         return;
     ++m_healCount;
-    m_lastMessage = QStringLiteral("后台保活：核心进程异常退出，正在毫秒级自动拉起...");
+    m_lastMessage = tr("后台保活：核心进程异常退出，正在毫秒级自动拉起...");
     notify();
     // A disconnect during the pause cancels the restart, even when a new connect follows it at once.
     const quint64 disconnects = m_disconnectCount;
@@ -314,9 +313,8 @@ QCoro::Task<> TarnController::disconnect()
     m_upRate = 0;
     // Only a proxy that is back as the user had it makes the network "restored".
     const QString proxyProblem = m_supervisor->proxyProblem();
-    m_lastMessage = proxyProblem.isEmpty()
-                        ? QStringLiteral("已断开连接，系统网络已恢复")
-                        : QStringLiteral("已断开连接，但系统代理未能恢复（%1）").arg(proxyProblem);
+    m_lastMessage = proxyProblem.isEmpty() ? tr("已断开连接，系统网络已恢复")
+                                           : tr("已断开连接，但系统代理未能恢复（%1）").arg(proxyProblem);
     syncTray();
     startHeartbeat();
     notify();

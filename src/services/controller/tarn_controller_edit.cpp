@@ -59,22 +59,21 @@ std::optional<QString> TarnController::importLine(QString text, QString name)
         std::variant<VpnLine, QString> parsed = parse(items.at(i), itemName);
         if (const QString* message = std::get_if<QString>(&parsed)) {
             const QString label = ProtocolEngine::linkLabel(items.at(i));
-            refusals << QStringLiteral("第 %1 条%2：%3")
-                            .arg(i + 1)
-                            .arg(label.isEmpty() ? QString() : QStringLiteral("（%1）").arg(label), *message);
+            refusals << (label.isEmpty() ? tr("第 %1 条：%2").arg(i + 1).arg(*message)
+                                         : tr("第 %1 条（%2）：%3").arg(i + 1).arg(label, *message));
         } else {
             batch << std::get<VpnLine>(std::move(parsed));
         }
     }
     if (!refusals.isEmpty()) {
-        return QStringLiteral("%1 条链接中有 %2 条无法导入，未导入任何线路：\n")
-                   .arg(items.size())
-                   .arg(refusals.size()) +
-               refusals.join(u'\n');
+        return tr("%1 条链接中有 %2 条无法导入，未导入任何线路：\n%3")
+            .arg(items.size())
+            .arg(refusals.size())
+            .arg(refusals.join(u'\n'));
     }
     for (qsizetype i = batch.size() - 1; i >= 0; --i)
         m_lines.prepend(std::move(batch[i]));
-    m_lastMessage = QStringLiteral("已导入 %1 条线路").arg(batch.size());
+    m_lastMessage = tr("已导入 %1 条线路").arg(batch.size());
     notify();
     return std::nullopt;
 }
@@ -229,7 +228,7 @@ QVariantMap TarnController::testRoutingTargetQml(const QString& target) const
 QCoro::Task<std::optional<QString>> TarnController::applyBridge(QString entryId, QString exitId)
 {
     if (entryId == exitId)
-        co_return QStringLiteral("中转线路和出口线路不能选同一条");
+        co_return tr("中转线路和出口线路不能选同一条");
     m_bridge.enabled = true;
     m_bridge.entryId = entryId;
     m_bridge.exitId = exitId;
@@ -289,7 +288,7 @@ void TarnController::setTvMode(bool enabled)
 
 QCoro::Task<> TarnController::hideToStatusBar()
 {
-    setLastMessage(QStringLiteral("已收起到系统状态栏，隧道后台持续运行"));
+    setLastMessage(tr("已收起到系统状态栏，隧道后台持续运行"));
     try {
         co_await m_supervisor->hideDesktopToStatusBar();
     } catch (const std::exception& e) {

@@ -60,9 +60,8 @@ QCoro::Task<> TarnController::endAfterCoreExit()
     } catch (...) {
         qCWarning(lcKeepAlive) << "taking the tunnel down after the core ended failed";
     }
-    m_lastMessage = reason.isEmpty()
-                        ? QStringLiteral("核心进程异常退出，已断开连接，系统网络已恢复")
-                        : QStringLiteral("核心进程异常退出（%1），已断开连接，系统网络已恢复").arg(reason);
+    m_lastMessage = reason.isEmpty() ? tr("核心进程异常退出，已断开连接，系统网络已恢复")
+                                     : tr("核心进程异常退出（%1），已断开连接，系统网络已恢复").arg(reason);
     notify();
 }
 
@@ -81,7 +80,7 @@ QCoro::Task<> TarnController::patrolPass()
     if (probePort > 0)
         probe = co_await m_supervisor->verifyProxyTunnel(probePort);
     else
-        probe.error = QStringLiteral("隧道未建立");
+        probe.error = tr("隧道未建立");
     if (probe.ok) {
         m_failStreak = 0;
         ++m_keepAliveCount;
@@ -121,7 +120,7 @@ QCoro::Task<> TarnController::patrolPass()
             ++m_healCount;
             const QString nextName = next.name;
             if (co_await connect()) {
-                m_lastMessage = QStringLiteral("后台保活：原出口响应超时，已自动切换至 ") + nextName;
+                m_lastMessage = tr("后台保活：原出口响应超时，已自动切换至 %1").arg(nextName);
                 notify();
                 co_return;
             }
@@ -132,7 +131,7 @@ QCoro::Task<> TarnController::patrolPass()
         ++m_healCount;
         if (co_await connect()) {
             m_failStreak = 0;
-            m_lastMessage = QStringLiteral("后台保活：检测到网络波动，隧道已自动重连恢复");
+            m_lastMessage = tr("后台保活：检测到网络波动，隧道已自动重连恢复");
             notify();
         }
     }

@@ -35,10 +35,18 @@ void TarnController::applyStartupPrefs()
     }
     if (m_languageSetting != u"zh" && m_languageSetting != u"en")
         m_languageSetting = QStringLiteral("system");
+    installLanguage();
+    notify();
+}
+
+void TarnController::installLanguage()
+{
+    const QString greeting = updateGreeting();
     m_uiLanguage = resolveUiLanguage(m_languageSetting);
     if (!installUiTranslation(m_uiLanguage))
         m_uiLanguage = QStringLiteral("zh");
-    notify();
+    if (m_updateMessage == greeting)
+        m_updateMessage = updateGreeting();
 }
 
 void TarnController::connectAtStartIfAsked()
@@ -74,9 +82,7 @@ void TarnController::setLanguageSetting(const QString& setting)
         return;
     m_languageSetting = setting;
     saveStartupPrefs();
-    m_uiLanguage = resolveUiLanguage(setting);
-    if (!installUiTranslation(m_uiLanguage))
-        m_uiLanguage = QStringLiteral("zh");
+    installLanguage();
     if (m_retranslate)
         m_retranslate();
     notify();

@@ -113,7 +113,7 @@ QCoro::Task<> TarnController::loadUserData()
     try {
         loaded = co_await m_store->load();
     } catch (const std::exception& e) {
-        loaded.message = QStringLiteral("用户数据读取失败：") + QString::fromUtf8(e.what());
+        loaded.message = tr("用户数据读取失败：%1").arg(QString::fromUtf8(e.what()));
     }
     if (life.expired())
         co_return;
@@ -161,7 +161,7 @@ QCoro::Task<> TarnController::saveUserData()
     m_storeSaving = false;
     QString notice = m_store->takeVaultNotice();
     if (problem)
-        notice = notice.isEmpty() ? *problem : *problem + QStringLiteral("；") + notice;
+        notice = notice.isEmpty() ? *problem : tr("%1；%2").arg(*problem, notice);
     if (!notice.isEmpty()) {
         qCWarning(lcStore) << "user data:" << notice;
         m_lastMessage = notice;
@@ -269,7 +269,7 @@ void TarnController::removeSubscription(const QString& name)
     if (!SubscriptionBook::remove(data, name))
         return;
     applyUserData(data);
-    m_lastMessage = QStringLiteral("已删除订阅 %1").arg(name);
+    m_lastMessage = tr("已删除订阅 %1").arg(name);
     notify();
     startHotReload();
 }

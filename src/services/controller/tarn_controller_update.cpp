@@ -44,11 +44,10 @@ QString shownError(const std::exception& error)
 
 QString newVersionMessage(const TarnUpdateInfo& info)
 {
-    QString message = QStringLiteral("发现新版本 v") + info.latestVersion;
     const QString size = info.sizeLabel();
-    if (!size.isEmpty())
-        message += QStringLiteral(" (") + size + u')';
-    return message + QStringLiteral(" · 校验摘要已就绪");
+    if (size.isEmpty())
+        return TarnController::tr("发现新版本 v%1 · 校验摘要已就绪").arg(info.latestVersion);
+    return TarnController::tr("发现新版本 v%1 (%2) · 校验摘要已就绪").arg(info.latestVersion, size);
 }
 
 } // namespace
@@ -113,7 +112,7 @@ QCoro::Task<std::optional<TarnUpdateInfo>> TarnController::checkForUpdate(bool u
 
     m_updateStage = UpdateStage::checking;
     if (userAsked)
-        m_updateMessage = QStringLiteral("正在检测最新版本...");
+        m_updateMessage = tr("正在检测最新版本...");
     notify();
 
     QPointer<TarnController> self(this);
@@ -127,7 +126,7 @@ QCoro::Task<std::optional<TarnUpdateInfo>> TarnController::checkForUpdate(bool u
         co_return found;
 
     if (!found) {
-        const QString message = QStringLiteral("检查更新失败，请检查网络连接");
+        const QString message = tr("检查更新失败，请检查网络连接");
         setUpdateStage(UpdateStage::error, message);
         if (userAsked)
             m_lastMessage = message;
@@ -138,10 +137,9 @@ QCoro::Task<std::optional<TarnUpdateInfo>> TarnController::checkForUpdate(bool u
     m_updateInfo = found;
     if (found->hasUpdate) {
         setUpdateStage(UpdateStage::available, newVersionMessage(*found));
-        m_lastMessage =
-            QStringLiteral("发现新版本 v") + found->latestVersion + QStringLiteral("，点击即可一键升级");
+        m_lastMessage = tr("发现新版本 v%1，点击即可一键升级").arg(found->latestVersion);
     } else {
-        const QString message = QStringLiteral("当前 v%1 已是最新版本").arg(QLatin1String(clientVersion));
+        const QString message = tr("当前 v%1 已是最新版本").arg(QLatin1String(clientVersion));
         setUpdateStage(UpdateStage::upToDate, message);
         if (userAsked)
             m_lastMessage = message;
@@ -163,7 +161,7 @@ QCoro::Task<bool> TarnController::performSelfUpdate()
             co_return false;
     }
     if (!info || !info->hasUpdate) {
-        setLastMessage(QStringLiteral("当前已是最新版本 v%1").arg(QLatin1String(clientVersion)));
+        setLastMessage(tr("当前已是最新版本 v%1").arg(QLatin1String(clientVersion)));
         co_return false;
     }
     co_return co_await performSelfUpdateSteps(*info);
@@ -185,7 +183,7 @@ QCoro::Task<bool> TarnController::performSelfUpdateSteps(TarnUpdateInfo info)
     }
     m_updateStage = UpdateStage::downloading;
     m_updateProgress = 0.01;
-    m_updateMessage = QStringLiteral("正在下载 v") + version + QStringLiteral(" 安装包 (1%)...");
+    m_updateMessage = tr("正在下载 v%1 安装包 (1%)...").arg(version);
     notify();
 
     QPointer<TarnController> self(this);
@@ -194,11 +192,10 @@ QCoro::Task<bool> TarnController::performSelfUpdateSteps(TarnUpdateInfo info)
             return;
         self->m_updateProgress = progress;
         if (progress >= 0.995) {
-            self->setUpdateStage(UpdateStage::verifying, QStringLiteral("正在校验 SHA-256 安装包完整性..."));
+            self->setUpdateStage(UpdateStage::verifying, tr("正在校验 SHA-256 安装包完整性..."));
         } else {
-            self->setUpdateStage(
-                UpdateStage::downloading,
-                QStringLiteral("正在下载 v%1 (%2%)...").arg(version).arg(qRound(progress * 100)));
+            self->setUpdateStage(UpdateStage::downloading,
+                                 tr("正在下载 v%1 (%2%)...").arg(version).arg(qRound(progress * 100)));
         }
         self->notify();
     };
@@ -221,7 +218,7 @@ QCoro::Task<bool> TarnController::performSelfUpdateSteps(TarnUpdateInfo info)
 
         m_updateStage = UpdateStage::installing;
         m_updateProgress = 1.0;
-        m_updateMessage = QStringLiteral("SHA-256 校验通过，正在安装并自动重启...");
+        m_updateMessage = tr("SHA-256 校验通过，正在安装并自动重启...");
         notify();
 
         if (m_installUpdate) {
@@ -265,15 +262,14 @@ void TarnController::setAutoUpdateEnabled(bool enabled)
     saveLocalPrefs();
     const bool updateKnown = m_updateInfo && m_updateInfo->hasUpdate;
     if (enabled) {
-        m_updateMessage = updateKnown ? QStringLiteral("发现新版本 v") + m_updateInfo->latestVersion +
-                                            QStringLiteral("，可一键自动升级")
-                                      : QStringLiteral("自动检测更新已开启（每 4 小时后台巡检）");
+        m_updateMessage = updateKnown ? tr("发现新版本 v%1，可一键自动升级").arg(m_updateInfo->latestVersion)
+                                      : tr("自动检测更新已开启（每 4 小时后台巡检）");
         scheduleAutoUpdatePatrol();
     } else {
         m_updateKickoffTimer.reset();
         m_updatePatrolTimer.reset();
         if (!updateKnown)
-            m_updateMessage = QStringLiteral("已暂停后台自动检测更新");
+            m_updateMessage = tr("已暂停后台自动检测更新");
     }
     notify();
 }

@@ -1,5 +1,6 @@
 #include "services/store/subscription.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QTimeZone>
 #include <QUrl>
@@ -85,7 +86,7 @@ QString linkFromEntry(const JsonEntry& entry)
     static const QStringList known{QStringLiteral("anytls"), QStringLiteral("hysteria2"),
                                    QStringLiteral("tuic"), QStringLiteral("vless"), QStringLiteral("trojan")};
     if (!known.contains(entry.type))
-        throw FormatError(QStringLiteral("暂不支持协议: ") + entry.type);
+        throw FormatError(QCoreApplication::translate("Subscriptions", "暂不支持协议: %1").arg(entry.type));
     QUrl url;
     url.setScheme(entry.type);
     url.setHost(entry.server);
@@ -133,7 +134,8 @@ std::optional<JsonEntry> fromOutbound(const ordered_json& out)
                                         QStringLiteral("packet_encoding")};
     for (auto it = out.begin(); it != out.end(); ++it) {
         if (!understood.contains(QString::fromStdString(it.key())))
-            throw FormatError(QStringLiteral("暂不支持参数: ") + QString::fromStdString(it.key()));
+            throw FormatError(QCoreApplication::translate("Subscriptions", "暂不支持参数: %1")
+                                  .arg(QString::fromStdString(it.key())));
     }
     QUrlQuery& q = entry.query;
     const ordered_json tls = out.value("tls", ordered_json());
@@ -160,7 +162,8 @@ std::optional<JsonEntry> fromOutbound(const ordered_json& out)
             q.addQueryItem(QStringLiteral("sid"), textOf(reality, "short_id"));
         }
     } else if (entry.type != u"vless") {
-        throw FormatError(QStringLiteral("暂不支持无 TLS 的 ") + entry.type);
+        throw FormatError(
+            QCoreApplication::translate("Subscriptions", "暂不支持无 TLS 的 %1").arg(entry.type));
     }
     if (const QString flow = textOf(out, "flow"); !flow.isEmpty())
         q.addQueryItem(QStringLiteral("flow"), flow);
@@ -226,7 +229,8 @@ std::optional<JsonEntry> fromProxy(const ordered_json& proxy)
                                         QStringLiteral("udp-relay-mode")};
     for (auto it = proxy.begin(); it != proxy.end(); ++it) {
         if (!understood.contains(QString::fromStdString(it.key())))
-            throw FormatError(QStringLiteral("暂不支持参数: ") + QString::fromStdString(it.key()));
+            throw FormatError(QCoreApplication::translate("Subscriptions", "暂不支持参数: %1")
+                                  .arg(QString::fromStdString(it.key())));
     }
     QUrlQuery& q = entry.query;
     const QString sni = textOf(proxy, "sni").isEmpty() ? textOf(proxy, "servername") : textOf(proxy, "sni");
@@ -334,16 +338,17 @@ QString Subscription::usageText() const
         return {};
     const qint64 used = std::max<qint64>(0, usage.upload) + std::max<qint64>(0, usage.download);
     if (usage.total > 0)
-        return QStringLiteral("已用 %1 / %2").arg(sizeText(used), sizeText(usage.total));
-    return QStringLiteral("已用 %1").arg(sizeText(used));
+        return QCoreApplication::translate("Subscriptions", "已用 %1 / %2")
+            .arg(sizeText(used), sizeText(usage.total));
+    return QCoreApplication::translate("Subscriptions", "已用 %1").arg(sizeText(used));
 }
 
 QString Subscription::expireText() const
 {
     if (usage.expire <= 0)
         return {};
-    return QStringLiteral("到期 ") +
-           QDateTime::fromSecsSinceEpoch(usage.expire, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd"));
+    return QCoreApplication::translate("Subscriptions", "到期 %1")
+        .arg(QDateTime::fromSecsSinceEpoch(usage.expire, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 bool Subscription::due(const QDateTime& now) const
@@ -408,7 +413,7 @@ DecodedSubscription decodeSubscription(const QByteArray& body, const QString& su
     if (trimmed.startsWith('{') || trimmed.startsWith('[')) {
         const auto document = ordered_json::parse(trimmed.toStdString(), nullptr, false);
         if (document.is_discarded()) {
-            result.reasons.append(QStringLiteral("订阅内容不是有效的 JSON"));
+            result.reasons.append(QCoreApplication::translate("Subscriptions", "订阅内容不是有效的 JSON"));
             return result;
         }
         const bool proxies = document.is_object() && document.contains("proxies");
@@ -420,7 +425,7 @@ DecodedSubscription decodeSubscription(const QByteArray& body, const QString& su
         else if (proxies)
             list = &document["proxies"];
         if (!list || !list->is_array()) {
-            result.reasons.append(QStringLiteral("订阅内容中没有线路"));
+            result.reasons.append(QCoreApplication::translate("Subscriptions", "订阅内容中没有线路"));
             return result;
         }
         for (const ordered_json& item : *list) {
@@ -433,7 +438,7 @@ DecodedSubscription decodeSubscription(const QByteArray& body, const QString& su
                 result.reasons.append(e.message());
             } catch (const std::exception&) {
                 ++result.skipped;
-                result.reasons.append(QStringLiteral("无法识别的订阅条目"));
+                result.reasons.append(QCoreApplication::translate("Subscriptions", "无法识别的订阅条目"));
             }
         }
         return result;

@@ -1,5 +1,6 @@
 #include "services/store/subscription_book.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHostAddress>
 
@@ -23,11 +24,12 @@ QString fetchFailure(const HttpError& e)
 {
     switch (e.kind()) {
     case HttpError::Kind::timeout:
-        return QStringLiteral("订阅获取超时");
+        return QCoreApplication::translate("Subscriptions", "订阅获取超时");
     case HttpError::Kind::tls:
-        return QStringLiteral("订阅地址的 TLS 握手失败");
+        return QCoreApplication::translate("Subscriptions", "订阅地址的 TLS 握手失败");
     default:
-        return QStringLiteral("订阅获取失败：") + e.message().split(QLatin1Char('\n')).value(0);
+        return QCoreApplication::translate("Subscriptions", "订阅获取失败：%1")
+            .arg(e.message().split(QLatin1Char('\n')).value(0));
     }
 }
 
@@ -58,13 +60,16 @@ QCoro::Task<Fetched> fetch(QUrl url, SubscriptionFetchLimits limits)
         response = co_await client.send(std::move(request));
     } catch (const HttpError& e) {
         if (*tooLarge)
-            throw std::runtime_error(QStringLiteral("订阅内容过大（超过 %1 MB）")
-                                         .arg(limits.maxBytes / (1024 * 1024))
-                                         .toStdString());
+            throw std::runtime_error(
+                QCoreApplication::translate("Subscriptions", "订阅内容过大（超过 %1 MB）")
+                    .arg(limits.maxBytes / (1024 * 1024))
+                    .toStdString());
         throw std::runtime_error(fetchFailure(e).toStdString());
     }
     if (response.status < 200 || response.status > 299)
-        throw std::runtime_error(QStringLiteral("订阅地址返回 HTTP %1").arg(response.status).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("Subscriptions", "订阅地址返回 HTTP %1")
+                                     .arg(response.status)
+                                     .toStdString());
     co_return Fetched{*body, parseSubscriptionUserInfo(response.header("subscription-userinfo"))};
 }
 
@@ -106,7 +111,7 @@ QCoro::Task<SubscriptionBook::Outcome> fetchInto(UserData& data, QString name, S
     SubscriptionBook::Outcome outcome;
     Subscription* found = data.subscription(name);
     if (!found) {
-        outcome.error = QStringLiteral("没有名为 %1 的订阅").arg(name);
+        outcome.error = QCoreApplication::translate("Subscriptions", "没有名为 %1 的订阅").arg(name);
         co_return outcome;
     }
     const QUrl url(found->url);
@@ -119,7 +124,7 @@ QCoro::Task<SubscriptionBook::Outcome> fetchInto(UserData& data, QString name, S
     // The data may have changed while the answer was on its way; look the subscription up again.
     Subscription* subscription = data.subscription(name);
     if (!subscription) {
-        outcome.error = QStringLiteral("订阅 %1 已被删除").arg(name);
+        outcome.error = QCoreApplication::translate("Subscriptions", "订阅 %1 已被删除").arg(name);
         co_return outcome;
     }
     if (!outcome.error.isEmpty()) {
@@ -131,11 +136,12 @@ QCoro::Task<SubscriptionBook::Outcome> fetchInto(UserData& data, QString name, S
         // An answer with no usable line keeps what the subscription had: a provider's hiccup must not
         // empty the user's list.
         outcome.error = decoded.skipped > 0
-                            ? QStringLiteral("订阅中的 %1 条线路均无法使用：%2")
+                            ? QCoreApplication::translate("Subscriptions", "订阅中的 %1 条线路均无法使用：%2")
                                   .arg(decoded.skipped)
                                   .arg(decoded.reasons.value(0))
-                            : (decoded.reasons.isEmpty() ? QStringLiteral("订阅内容中没有线路")
-                                                         : decoded.reasons.first());
+                            : (decoded.reasons.isEmpty()
+                                   ? QCoreApplication::translate("Subscriptions", "订阅内容中没有线路")
+                                   : decoded.reasons.first());
         subscription->lastError = outcome.error;
         co_return outcome;
     }
@@ -151,16 +157,19 @@ QString SubscriptionBook::Outcome::summary() const
     if (!error.isEmpty())
         return error;
     QString text =
-        QStringLiteral("订阅已更新：新增 %1 条，保留 %2 条，移除 %3 条").arg(added).arg(kept).arg(removed);
+        QCoreApplication::translate("Subscriptions", "订阅已更新：新增 %1 条，保留 %2 条，移除 %3 条")
+            .arg(added)
+            .arg(kept)
+            .arg(removed);
     if (skipped > 0)
-        text += QStringLiteral("，%1 条无法使用已跳过").arg(skipped);
+        text += QCoreApplication::translate("Subscriptions", "，%1 条无法使用已跳过").arg(skipped);
     return text;
 }
 
 std::optional<QString> SubscriptionBook::checkAddress(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
-        return QStringLiteral("订阅地址无效");
+        return QCoreApplication::translate("Subscriptions", "订阅地址无效");
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return std::nullopt;
@@ -168,9 +177,9 @@ std::optional<QString> SubscriptionBook::checkAddress(const QUrl& url)
         const QHostAddress address(url.host());
         if (url.host() == u"localhost" || (!address.isNull() && address.isLoopback()))
             return std::nullopt;
-        return QStringLiteral("订阅地址须使用 HTTPS（明文 HTTP 仅限本机地址）");
+        return QCoreApplication::translate("Subscriptions", "订阅地址须使用 HTTPS（明文 HTTP 仅限本机地址）");
     }
-    return QStringLiteral("暂不支持的订阅地址协议: ") + scheme;
+    return QCoreApplication::translate("Subscriptions", "暂不支持的订阅地址协议: %1").arg(scheme);
 }
 
 QCoro::Task<SubscriptionBook::Outcome> SubscriptionBook::add(UserData& data, QString name, QString url,
@@ -184,7 +193,7 @@ QCoro::Task<SubscriptionBook::Outcome> SubscriptionBook::add(UserData& data, QSt
     }
     name = name.trimmed().isEmpty() ? parsed.host() : name.trimmed();
     if (data.subscription(name)) {
-        outcome.error = QStringLiteral("已有名为 %1 的订阅").arg(name);
+        outcome.error = QCoreApplication::translate("Subscriptions", "已有名为 %1 的订阅").arg(name);
         co_return outcome;
     }
     Subscription subscription;

@@ -1,5 +1,6 @@
 #include "services/store/user_store.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -114,9 +115,9 @@ QString UserStore::keepAside(const QString& why)
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (!QFile::rename(m_path, aside)) {
         qCWarning(lcVault) << "user data file could not be kept aside";
-        return QStringLiteral("用户数据文件%1，且无法另存：%2").arg(why, m_path);
+        return QCoreApplication::translate("UserStore", "用户数据文件%1，且无法另存：%2").arg(why, m_path);
     }
-    return QStringLiteral("用户数据文件%1，已另存为 %2，本次从空白开始")
+    return QCoreApplication::translate("UserStore", "用户数据文件%1，已另存为 %2，本次从空白开始")
         .arg(why, QFileInfo(aside).fileName());
 }
 
@@ -127,7 +128,8 @@ QCoro::Task<UserStore::Loaded> UserStore::load()
     if (!file.exists())
         co_return loaded;
     if (!file.open(QIODevice::ReadOnly)) {
-        loaded.message = QStringLiteral("无法读取用户数据文件：") + file.errorString();
+        loaded.message =
+            QCoreApplication::translate("UserStore", "无法读取用户数据文件：%1").arg(file.errorString());
         co_return loaded;
     }
     const QByteArray bytes = file.readAll();
@@ -135,11 +137,11 @@ QCoro::Task<UserStore::Loaded> UserStore::load()
     const auto doc = ordered_json::parse(bytes.toStdString(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || doc.value("format", "") != formatName ||
         !doc.value("version", ordered_json()).is_number_integer()) {
-        loaded.message = keepAside(QStringLiteral("已损坏"));
+        loaded.message = keepAside(QCoreApplication::translate("UserStore", "已损坏"));
         co_return loaded;
     }
     if (doc["version"].get<int>() > formatVersion) {
-        loaded.message = keepAside(QStringLiteral("来自更新的版本"));
+        loaded.message = keepAside(QCoreApplication::translate("UserStore", "来自更新的版本"));
         co_return loaded;
     }
     try {
@@ -170,7 +172,7 @@ QCoro::Task<UserStore::Loaded> UserStore::load()
                 // (or, for a subscription's line, until the next refresh brings its secret).
                 ++missing;
                 line.enabled = false;
-                line.warning = QStringLiteral("密钥不可用，请重新导入或刷新订阅");
+                line.warning = QCoreApplication::translate("UserStore", "密钥不可用，请重新导入或刷新订阅");
             }
             data.lines.append(std::move(line));
         }
@@ -190,13 +192,16 @@ QCoro::Task<UserStore::Loaded> UserStore::load()
         loaded.data = std::move(data);
         m_lastContent = bytes;
         if (missing > 0)
-            loaded.message = QStringLiteral("%1 条线路的密钥无法从系统钥匙串读取").arg(missing);
+            loaded.message =
+                QCoreApplication::translate("UserStore", "%1 条线路的密钥无法从系统钥匙串读取").arg(missing);
     } catch (const std::exception& e) {
         loaded.data = {};
-        loaded.message = keepAside(QStringLiteral("已损坏"));
+        loaded.message = keepAside(QCoreApplication::translate("UserStore", "已损坏"));
     }
     if (const QString notice = takeVaultNotice(); !notice.isEmpty())
-        loaded.message = loaded.message.isEmpty() ? notice : loaded.message + QStringLiteral("；") + notice;
+        loaded.message = loaded.message.isEmpty()
+                             ? notice
+                             : QCoreApplication::translate("UserStore", "%1；%2").arg(loaded.message, notice);
     co_return loaded;
 }
 
@@ -235,14 +240,15 @@ QCoro::Task<std::optional<QString>> UserStore::save(UserData data)
         co_return std::nullopt;
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        co_return QStringLiteral("无法创建用户数据目录：") + info.absolutePath();
+        co_return QCoreApplication::translate("UserStore", "无法创建用户数据目录：%1")
+            .arg(info.absolutePath());
     QFile::setPermissions(info.absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(bytes) != bytes.size() || !file.commit())
-        co_return QStringLiteral("用户数据未能保存：") + file.errorString();
+        co_return QCoreApplication::translate("UserStore", "用户数据未能保存：%1").arg(file.errorString());
     m_lastContent = bytes;
     co_return std::nullopt;
 }
@@ -252,7 +258,8 @@ QString UserStore::takeVaultNotice()
     if (m_vaultNoticeGiven || m_vault->available())
         return {};
     m_vaultNoticeGiven = true;
-    return QStringLiteral("系统钥匙串不可用（%1）：线路密钥只保存在本次运行中，不会写入磁盘")
+    return QCoreApplication::translate("UserStore",
+                                       "系统钥匙串不可用（%1）：线路密钥只保存在本次运行中，不会写入磁盘")
         .arg(m_vault->unavailableReason());
 }
 

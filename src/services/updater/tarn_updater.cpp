@@ -2,6 +2,8 @@
 
 #include "services/updater/tarn_updater.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <limits>
 
@@ -191,7 +193,7 @@ TarnUpdateInfo TarnUpdater::noUpdate(const QString& assetName)
     TarnUpdateInfo info;
     info.latestVersion = QString::fromLatin1(runningVersion);
     info.hasUpdate = false;
-    info.notes = QStringLiteral("当前已是最新版本");
+    info.notes = QCoreApplication::translate("Updater", "当前已是最新版本");
     info.fileName = assetName;
     return info;
 }

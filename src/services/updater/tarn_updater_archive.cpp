@@ -5,6 +5,7 @@
 
 #include "services/updater/tarn_sha256.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -40,9 +41,10 @@ public:
     explicit GzipReader(const QString& path) : m_file(path)
     {
         if (!m_file.open(QIODevice::ReadOnly))
-            throw Refused(QStringLiteral("无法打开安装包：") + m_file.errorString());
+            throw Refused(
+                QCoreApplication::translate("Updater", "无法打开安装包：%1").arg(m_file.errorString()));
         if (inflateInit2(&m_z, 16 + MAX_WBITS) != Z_OK)
-            throw Refused(QStringLiteral("解压器初始化失败"));
+            throw Refused(QCoreApplication::translate("Updater", "解压器初始化失败"));
     }
     ~GzipReader() { inflateEnd(&m_z); }
     GzipReader(const GzipReader&) = delete;
@@ -56,7 +58,8 @@ public:
             if (m_z.avail_in == 0 && !m_inputEnded) {
                 const qint64 n = m_file.read(m_input.data(), qint64(m_input.size()));
                 if (n < 0)
-                    throw Refused(QStringLiteral("读取安装包失败：") + m_file.errorString());
+                    throw Refused(QCoreApplication::translate("Updater", "读取安装包失败：%1")
+                                      .arg(m_file.errorString()));
                 if (n == 0)
                     m_inputEnded = true;
                 m_z.next_in = reinterpret_cast<Bytef*>(m_input.data());
@@ -65,7 +68,7 @@ public:
             if (m_z.avail_in == 0 && m_inputEnded) {
                 if (done == 0 && m_memberEnded)
                     return false;
-                throw Refused(QStringLiteral("安装包数据不完整"));
+                throw Refused(QCoreApplication::translate("Updater", "安装包数据不完整"));
             }
             if (m_memberEnded) {
                 // Another gzip member follows the one that ended.
@@ -76,7 +79,7 @@ public:
             m_z.avail_out = uInt(length - done);
             const int rc = inflate(&m_z, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-                throw Refused(QStringLiteral("安装包不是有效的 gzip 数据"));
+                throw Refused(QCoreApplication::translate("Updater", "安装包不是有效的 gzip 数据"));
             done = length - m_z.avail_out;
             if (rc == Z_STREAM_END)
                 m_memberEnded = true;
@@ -110,7 +113,7 @@ qint64 numberField(const Block& block, int offset, int length)
         qint64 value = bytes[0] & 0x7f;
         for (int i = 1; i < length; ++i) {
             if (value > (std::numeric_limits<qint64>::max() >> 8))
-                throw Refused(QStringLiteral("条目大小超出范围"));
+                throw Refused(QCoreApplication::translate("Updater", "条目大小超出范围"));
             value = (value << 8) | bytes[i];
         }
         return value;
@@ -124,7 +127,7 @@ qint64 numberField(const Block& block, int offset, int length)
             continue;
         }
         if (c < '0' || c > '7')
-            throw Refused(QStringLiteral("条目头部损坏"));
+            throw Refused(QCoreApplication::translate("Updater", "条目头部损坏"));
         value = value * 8 + (c - '0');
     }
     return value;
@@ -152,13 +155,13 @@ QStringList safeComponents(const QByteArray& rawName)
 {
     const QString name = QString::fromUtf8(rawName);
     if (name.startsWith(u'/'))
-        throw Refused(QStringLiteral("条目使用绝对路径：") + name);
+        throw Refused(QCoreApplication::translate("Updater", "条目使用绝对路径：%1").arg(name));
     QStringList out;
     for (const QString& part : name.split(u'/')) {
         if (part.isEmpty() || part == u".")
             continue;
         if (part == u"..")
-            throw Refused(QStringLiteral("条目路径越出目标目录：") + name);
+            throw Refused(QCoreApplication::translate("Updater", "条目路径越出目标目录：%1").arg(name));
         out.append(part);
     }
     return out;
@@ -183,17 +186,17 @@ public:
             if (isZeroBlock(block))
                 return; // end of archive
             if (!checksumMatches(block))
-                throw Refused(QStringLiteral("条目头部校验失败"));
+                throw Refused(QCoreApplication::translate("Updater", "条目头部校验失败"));
             if (++entries > maxEntries)
-                throw Refused(QStringLiteral("条目数量过多"));
+                throw Refused(QCoreApplication::translate("Updater", "条目数量过多"));
             const char type = block[156];
             const qint64 size = numberField(block, 124, 12);
             if (size < 0)
-                throw Refused(QStringLiteral("条目头部损坏"));
+                throw Refused(QCoreApplication::translate("Updater", "条目头部损坏"));
 
             if (type == 'L' || type == 'K' || type == 'x' || type == 'g') {
                 if (size > maxMetaBytes)
-                    throw Refused(QStringLiteral("条目头部过长"));
+                    throw Refused(QCoreApplication::translate("Updater", "条目头部过长"));
                 const QByteArray meta = readData(reader, size);
                 if (type == 'L')
                     longName = QByteArray(meta.constData()); // up to the first NUL
@@ -237,12 +240,14 @@ public:
             case '3':
             case '4':
             case '6':
-                throw Refused(QStringLiteral("安装包含有设备或管道条目：") + QString::fromUtf8(name));
+                throw Refused(QCoreApplication::translate("Updater", "安装包含有设备或管道条目：%1")
+                                  .arg(QString::fromUtf8(name)));
             default:
-                throw Refused(QStringLiteral("安装包含有不支持的条目类型：") + QString::fromUtf8(name));
+                throw Refused(QCoreApplication::translate("Updater", "安装包含有不支持的条目类型：%1")
+                                  .arg(QString::fromUtf8(name)));
             }
         }
-        throw Refused(QStringLiteral("安装包数据不完整"));
+        throw Refused(QCoreApplication::translate("Updater", "安装包数据不完整"));
     }
 
     // Links are checked by their words when made; this checks where each one really leads once all exist.
@@ -258,7 +263,8 @@ public:
                 continue;
             const QString real = info.canonicalFilePath();
             if (!real.isEmpty() && real != root && !real.startsWith(root + u'/'))
-                throw Refused(QStringLiteral("链接指向目标目录之外：") + info.filePath());
+                throw Refused(
+                    QCoreApplication::translate("Updater", "链接指向目标目录之外：%1").arg(info.filePath()));
         }
     }
 
@@ -273,7 +279,7 @@ private:
             bool ok = false;
             const qsizetype length = meta.mid(at, space - at).toLongLong(&ok);
             if (!ok || length <= space - at || at + length > meta.size())
-                throw Refused(QStringLiteral("条目扩展头部损坏"));
+                throw Refused(QCoreApplication::translate("Updater", "条目扩展头部损坏"));
             const QByteArray record = meta.mid(space + 1, length - (space - at) - 2); // drop "\n"
             const qsizetype eq = record.indexOf('=');
             if (eq > 0) {
@@ -293,7 +299,7 @@ private:
     {
         QByteArray data(padded(size), Qt::Uninitialized);
         if (size > 0 && !reader.readExactly(data.data(), std::size_t(data.size())))
-            throw Refused(QStringLiteral("安装包数据不完整"));
+            throw Refused(QCoreApplication::translate("Updater", "安装包数据不完整"));
         data.truncate(size);
         return data;
     }
@@ -303,7 +309,7 @@ private:
         Block scratch;
         for (qint64 left = padded(size); left > 0; left -= 512) {
             if (!reader.readExactly(scratch.data(), scratch.size()))
-                throw Refused(QStringLiteral("安装包数据不完整"));
+                throw Refused(QCoreApplication::translate("Updater", "安装包数据不完整"));
         }
     }
 
@@ -317,11 +323,13 @@ private:
             path += u'/' + components[i];
             const QFileInfo info(path);
             if (info.isSymLink())
-                throw Refused(QStringLiteral("条目经由链接写入：") + components.join(u'/'));
+                throw Refused(QCoreApplication::translate("Updater", "条目经由链接写入：%1")
+                                  .arg(components.join(u'/')));
             if (info.exists() && !info.isDir())
-                throw Refused(QStringLiteral("条目路径冲突：") + components.join(u'/'));
+                throw Refused(
+                    QCoreApplication::translate("Updater", "条目路径冲突：%1").arg(components.join(u'/')));
             if (!info.exists() && !QDir().mkdir(path))
-                throw Refused(QStringLiteral("无法创建目录：") + path);
+                throw Refused(QCoreApplication::translate("Updater", "无法创建目录：%1").arg(path));
         }
     }
 
@@ -331,41 +339,42 @@ private:
         const QFileInfo info(path);
         if (info.isSymLink() || (info.exists() && !info.isDir())) {
             if (!QFile::remove(path))
-                throw Refused(QStringLiteral("无法替换条目：") + path);
+                throw Refused(QCoreApplication::translate("Updater", "无法替换条目：%1").arg(path));
         } else if (info.isDir()) {
-            throw Refused(QStringLiteral("条目路径冲突：") + path);
+            throw Refused(QCoreApplication::translate("Updater", "条目路径冲突：%1").arg(path));
         }
     }
 
     void writeFile(GzipReader& reader, const QStringList& components, qint64 size, int mode)
     {
         if (components.isEmpty())
-            throw Refused(QStringLiteral("条目名称为空"));
+            throw Refused(QCoreApplication::translate("Updater", "条目名称为空"));
         m_expanded += size;
         if (m_expanded > maxExpandedBytes)
-            throw Refused(QStringLiteral("安装包展开后过大"));
+            throw Refused(QCoreApplication::translate("Updater", "安装包展开后过大"));
         prepareParents(components);
         const QString path = pathOf(components);
         clearTarget(path);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw Refused(QStringLiteral("无法写入文件：") + out.errorString());
+            throw Refused(QCoreApplication::translate("Updater", "无法写入文件：%1").arg(out.errorString()));
         Block block;
         TarnSha256 hasher;
         for (qint64 left = size; left > 0; left -= 512) {
             if (!reader.readExactly(block.data(), block.size()))
-                throw Refused(QStringLiteral("安装包数据不完整"));
+                throw Refused(QCoreApplication::translate("Updater", "安装包数据不完整"));
             const qint64 n = std::min<qint64>(left, 512);
             if (out.write(block.data(), n) != n)
-                throw Refused(QStringLiteral("无法写入文件：") + out.errorString());
+                throw Refused(
+                    QCoreApplication::translate("Updater", "无法写入文件：%1").arg(out.errorString()));
             hasher.add(block.data(), std::size_t(n));
         }
         if (!out.flush())
-            throw Refused(QStringLiteral("无法写入文件：") + out.errorString());
+            throw Refused(QCoreApplication::translate("Updater", "无法写入文件：%1").arg(out.errorString()));
 #ifdef Q_OS_UNIX
         // A full disk may only show when the data reaches it.
         if (::fsync(out.handle()) != 0)
-            throw Refused(QStringLiteral("无法写入文件：") + path);
+            throw Refused(QCoreApplication::translate("Updater", "无法写入文件：%1").arg(path));
 #endif
         out.close();
         record(components.join(u'/'), {size, hasher.closeHex(), {}});
@@ -390,17 +399,19 @@ private:
         const QString path = pathOf(components);
         const QFileInfo info(path);
         if (info.isSymLink() || (info.exists() && !info.isDir()))
-            throw Refused(QStringLiteral("条目路径冲突：") + components.join(u'/'));
+            throw Refused(
+                QCoreApplication::translate("Updater", "条目路径冲突：%1").arg(components.join(u'/')));
         if (!info.exists() && !QDir().mkdir(path))
-            throw Refused(QStringLiteral("无法创建目录：") + path);
+            throw Refused(QCoreApplication::translate("Updater", "无法创建目录：%1").arg(path));
     }
 
     void makeSymlink(const QStringList& components, const QString& target)
     {
         if (components.isEmpty())
-            throw Refused(QStringLiteral("条目名称为空"));
+            throw Refused(QCoreApplication::translate("Updater", "条目名称为空"));
         if (target.isEmpty() || target.startsWith(u'/'))
-            throw Refused(QStringLiteral("链接指向目标目录之外：") + components.join(u'/'));
+            throw Refused(QCoreApplication::translate("Updater", "链接指向目标目录之外：%1")
+                              .arg(components.join(u'/')));
         // Resolve the target by its words from the link's folder; it may not climb above the root.
         QStringList resolved = components.mid(0, components.size() - 1);
         for (const QString& part : target.split(u'/')) {
@@ -408,7 +419,8 @@ private:
                 continue;
             if (part == u"..") {
                 if (resolved.isEmpty())
-                    throw Refused(QStringLiteral("链接指向目标目录之外：") + components.join(u'/'));
+                    throw Refused(QCoreApplication::translate("Updater", "链接指向目标目录之外：%1")
+                                      .arg(components.join(u'/')));
                 resolved.removeLast();
             } else {
                 resolved.append(part);
@@ -419,37 +431,39 @@ private:
         clearTarget(path);
 #ifdef Q_OS_UNIX
         if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
-            throw Refused(QStringLiteral("无法创建链接：") + path);
+            throw Refused(QCoreApplication::translate("Updater", "无法创建链接：%1").arg(path));
         record(components.join(u'/'), {-1, {}, target});
 #else
-        throw Refused(QStringLiteral("此平台不支持安装包中的链接：") + path);
+        throw Refused(QCoreApplication::translate("Updater", "此平台不支持安装包中的链接：%1").arg(path));
 #endif
     }
 
     void makeHardLink(const QStringList& components, const QStringList& target)
     {
         if (components.isEmpty() || target.isEmpty())
-            throw Refused(QStringLiteral("条目名称为空"));
+            throw Refused(QCoreApplication::translate("Updater", "条目名称为空"));
         const QString source = pathOf(target);
         const QFileInfo sourceInfo(source);
         if (sourceInfo.isSymLink() || !sourceInfo.isFile())
-            throw Refused(QStringLiteral("硬链接指向的文件不在安装包内：") + target.join(u'/'));
+            throw Refused(QCoreApplication::translate("Updater", "硬链接指向的文件不在安装包内：%1")
+                              .arg(target.join(u'/')));
         // Check every folder on the way to the source too: none of them may be a link.
         QString walk = m_root;
         for (qsizetype i = 0; i + 1 < target.size(); ++i) {
             walk += u'/' + target[i];
             if (QFileInfo(walk).isSymLink())
-                throw Refused(QStringLiteral("条目经由链接写入：") + target.join(u'/'));
+                throw Refused(
+                    QCoreApplication::translate("Updater", "条目经由链接写入：%1").arg(target.join(u'/')));
         }
         m_expanded += sourceInfo.size();
         if (m_expanded > maxExpandedBytes)
-            throw Refused(QStringLiteral("安装包展开后过大"));
+            throw Refused(QCoreApplication::translate("Updater", "安装包展开后过大"));
         prepareParents(components);
         const QString path = pathOf(components);
         clearTarget(path);
         // A copy keeps the files independent of each other once installed.
         if (!QFile::copy(source, path))
-            throw Refused(QStringLiteral("无法写入文件：") + path);
+            throw Refused(QCoreApplication::translate("Updater", "无法写入文件：%1").arg(path));
         if (m_manifest)
             record(components.join(u'/'), m_manifest->value(target.join(u'/')));
     }
@@ -471,7 +485,7 @@ QString TarnUpdater::extractTarGz(const QString& archive, const QString& folder,
 {
     try {
         if (!QFileInfo(folder).isDir())
-            throw Refused(QStringLiteral("解压目录不存在：") + folder);
+            throw Refused(QCoreApplication::translate("Updater", "解压目录不存在：%1").arg(folder));
         Expander expander(folder, manifest);
         expander.run(archive);
         expander.checkLinksResolveInside();

@@ -80,8 +80,9 @@ public:
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         if (!process.startDetached())
-            return process.errorString().isEmpty() ? QStringLiteral("无法启动 ") + program
-                                                   : process.errorString();
+            return process.errorString().isEmpty()
+                       ? QCoreApplication::translate("Updater", "无法启动 %1").arg(program)
+                       : process.errorString();
         return {};
     }
 };
@@ -96,9 +97,9 @@ void recreateFolder(const QString& path)
 {
     QDir folder(path);
     if (folder.exists() && !folder.removeRecursively())
-        throw TarnUpdateError(QStringLiteral("无法清理解压目录：") + path);
+        throw TarnUpdateError(QCoreApplication::translate("Updater", "无法清理解压目录：%1").arg(path));
     if (!QDir().mkpath(path))
-        throw TarnUpdateError(QStringLiteral("无法创建解压目录：") + path);
+        throw TarnUpdateError(QCoreApplication::translate("Updater", "无法创建解压目录：%1").arg(path));
 }
 
 void writeScript(const QString& path, const QString& text, QFileDevice::Permissions permissions)
@@ -206,7 +207,8 @@ QCoro::Task<> TarnUpdater::applyWindowsSelfUpdate(QString stageFolder, QString p
         co_await target.launcher->run(QStringLiteral("powershell"), expandArguments, expandTimeoutMs);
     if (!expanded.started || expanded.exitCode != 0) {
         const QString detail = expanded.standardError.isEmpty() ? expanded.errorText : expanded.standardError;
-        throw TarnUpdateError(QStringLiteral("解压 Windows 更新包失败：") + detail);
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "解压 Windows 更新包失败：%1").arg(detail));
     }
 
     const QString scriptPath = inStage(stageFolder, "swap_win.ps1");
@@ -248,7 +250,8 @@ QCoro::Task<> TarnUpdater::applyLinuxSelfUpdate(QString stageFolder, QString pac
     // The helper is the old version's own, so a broken new version cannot break the swap or the rollback.
     const QString helper = QDir(target.installFolder()).filePath(QStringLiteral("tarnvale-cli"));
     if (!QFileInfo(helper).isExecutable())
-        throw TarnUpdateError(QStringLiteral("安装目录中缺少更新程序：") + helper);
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "安装目录中缺少更新程序：%1").arg(helper));
     const QString error =
         target.launcher->startDetached(helper, linuxSwapArguments(packageFile, target.version, target));
     if (!error.isEmpty())
@@ -259,7 +262,7 @@ QCoro::Task<> TarnUpdater::applyLinuxSelfUpdate(QString stageFolder, QString pac
 QString TarnUpdater::installRefusal(const TarnUpdateInfo& info, const QString& installFolder)
 {
     if (DeploymentSettings::current().updatePublicKey.isEmpty())
-        return QStringLiteral("未配置更新签名公钥，无法安装更新");
+        return QCoreApplication::translate("Updater", "未配置更新签名公钥，无法安装更新");
     for (const QString& address : {info.downloadUrl, info.fallbackUrl}) {
         if (address.isEmpty())
             continue;

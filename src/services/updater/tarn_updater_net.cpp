@@ -3,6 +3,7 @@
 
 #include "services/updater/tarn_updater.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -34,13 +35,13 @@ QString transportText(const HttpError& error)
         return error.message();
     switch (error.kind()) {
     case HttpError::Kind::timeout:
-        return QStringLiteral("网络请求超时");
+        return QCoreApplication::translate("Updater", "网络请求超时");
     case HttpError::Kind::tls:
-        return QStringLiteral("TLS 握手失败");
+        return QCoreApplication::translate("Updater", "TLS 握手失败");
     case HttpError::Kind::closed:
-        return QStringLiteral("连接已关闭");
+        return QCoreApplication::translate("Updater", "连接已关闭");
     default:
-        return QStringLiteral("网络连接失败");
+        return QCoreApplication::translate("Updater", "网络连接失败");
     }
 }
 
@@ -92,7 +93,8 @@ QCoro::Task<QString> downloadOnce(QString address, std::optional<int> proxyPort,
 
     // An earlier package of the same name never survives a new attempt.
     if (QFileInfo::exists(packagePath) && !QFile::remove(packagePath))
-        throw TarnUpdateError(QStringLiteral("无法替换旧的安装包：") + packagePath);
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "无法替换旧的安装包：%1").arg(packagePath));
 
     // The bytes go to a temporary file beside the package; it becomes the package only on commit.
     QSaveFile file(packagePath);
@@ -124,17 +126,17 @@ QCoro::Task<QString> downloadOnce(QString address, std::optional<int> proxyPort,
         const qint64 length = head.header("Content-Length").trimmed().toLongLong(&ok);
         expected = ok && length >= 1 ? length : info.sizeBytes;
         if (!file.open(QIODevice::WriteOnly))
-            fail(QStringLiteral("无法写入安装包：") + file.errorString());
+            fail(QCoreApplication::translate("Updater", "无法写入安装包：%1").arg(file.errorString()));
     };
     request.onChunk = [&](const QByteArray& chunk) {
         if (status != 200 || !file.isOpen() || !streamError.isEmpty())
             return; // a refused answer's body is read and dropped
         if (received + chunk.size() > limits.maxBytes) {
-            fail(QStringLiteral("下载包体超出上限（%1 字节）").arg(limits.maxBytes));
+            fail(QCoreApplication::translate("Updater", "下载包体超出上限（%1 字节）").arg(limits.maxBytes));
             return;
         }
         if (file.write(chunk) != chunk.size()) {
-            fail(QStringLiteral("无法写入安装包：") + file.errorString());
+            fail(QCoreApplication::translate("Updater", "无法写入安装包：%1").arg(file.errorString()));
             return;
         }
         hasher.add(chunk);
@@ -154,17 +156,22 @@ QCoro::Task<QString> downloadOnce(QString address, std::optional<int> proxyPort,
     if (!streamError.isEmpty())
         throw TarnUpdateError(streamError);
     if (response.status != 200)
-        throw TarnUpdateError(QStringLiteral("下载响应异常 (HTTP %1)").arg(response.status));
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "下载响应异常 (HTTP %1)").arg(response.status));
     if (!file.isOpen() && !file.open(QIODevice::WriteOnly)) // an empty body never announced its head
-        throw TarnUpdateError(QStringLiteral("无法写入安装包：") + file.errorString());
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "无法写入安装包：%1").arg(file.errorString()));
     if (!file.flush())
-        throw TarnUpdateError(QStringLiteral("无法写入安装包：") + file.errorString());
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "无法写入安装包：%1").arg(file.errorString()));
 
     if (received < minimumPackageBytes)
-        throw TarnUpdateError(QStringLiteral("下载包体不完整（仅 %1 字节）").arg(received));
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "下载包体不完整（仅 %1 字节）").arg(received));
     const QString digest = hasher.closeHex();
     if (info.sha256.isEmpty() || digest != info.sha256.toLower())
-        throw TarnUpdateError(QStringLiteral("SHA-256 完整性校验失败，已拦截损坏安装包"));
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "SHA-256 完整性校验失败，已拦截损坏安装包"));
 
     // A matching digest only says the package is the one the server described; the signature says the
     // publisher made it. Without a trusted key nothing can be installed, so the download alone stands.
@@ -177,13 +184,15 @@ QCoro::Task<QString> downloadOnce(QString address, std::optional<int> proxyPort,
             throw TarnUpdateError(refused);
     }
     if (!file.commit())
-        throw TarnUpdateError(QStringLiteral("无法写入安装包：") + file.errorString());
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "无法写入安装包：%1").arg(file.errorString()));
     const QString signaturePath = packagePath + QLatin1String(UpdateSignature::fileSuffix);
     QFile::remove(signaturePath);
     if (!signature.isEmpty()) {
         QSaveFile kept(signaturePath);
         if (!kept.open(QIODevice::WriteOnly) || kept.write(signature) != signature.size() || !kept.commit())
-            throw TarnUpdateError(QStringLiteral("无法写入安装包签名：") + kept.errorString());
+            throw TarnUpdateError(
+                QCoreApplication::translate("Updater", "无法写入安装包签名：%1").arg(kept.errorString()));
     }
 
     if (onProgress)
@@ -279,10 +288,11 @@ QCoro::Task<QString> TarnUpdater::downloadAndVerify(std::optional<int> proxyPort
     if (!info.fallbackUrl.isEmpty() && info.fallbackUrl != info.downloadUrl)
         addresses.append(info.fallbackUrl);
     if (addresses.isEmpty())
-        throw TarnUpdateError(QStringLiteral("未找到该平台的更新安装包地址"));
+        throw TarnUpdateError(QCoreApplication::translate("Updater", "未找到该平台的更新安装包地址"));
 
     if (!QDir().mkpath(targetFolder))
-        throw TarnUpdateError(QStringLiteral("无法创建更新目录：") + targetFolder);
+        throw TarnUpdateError(
+            QCoreApplication::translate("Updater", "无法创建更新目录：%1").arg(targetFolder));
     const QString packagePath = targetFolder + u'/' + packageFileName(info.fileName);
 
     QString lastError;
@@ -297,7 +307,7 @@ QCoro::Task<QString> TarnUpdater::downloadAndVerify(std::optional<int> proxyPort
             lastError = QString::fromLocal8Bit(e.what());
         }
     }
-    throw TarnUpdateError(QStringLiteral("更新包下载失败：") + lastError);
+    throw TarnUpdateError(QCoreApplication::translate("Updater", "更新包下载失败：%1").arg(lastError));
 }
 
 } // namespace tarnvale

@@ -1,5 +1,6 @@
 #include "services/updater/update_guard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -45,22 +46,23 @@ QString UpdateGuard::addressRefusal(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
-        return QStringLiteral("更新地址无效：") + address;
+        return QCoreApplication::translate("Updater", "更新地址无效：%1").arg(address);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return {};
     if (scheme == QLatin1String("http") && isLoopbackAddress(address))
         return {};
-    return QStringLiteral("更新地址必须使用 HTTPS：") + address;
+    return QCoreApplication::translate("Updater", "更新地址必须使用 HTTPS：%1").arg(address);
 }
 
 QString UpdateGuard::replaceRefusal(const QString& installFolder)
 {
     const QFileInfo folder(QDir::cleanPath(QDir(installFolder).absolutePath()));
     if (!folder.isDir())
-        return QStringLiteral("安装目录不存在：") + folder.filePath();
+        return QCoreApplication::translate("Updater", "安装目录不存在：%1").arg(folder.filePath());
     const QString parent = folder.absolutePath();
-    const QString refusal = QStringLiteral("当前用户无权替换安装目录（需要对 %1 的写入权限），未做任何改动")
+    const QString refusal = QCoreApplication::translate(
+                                "Updater", "当前用户无权替换安装目录（需要对 %1 的写入权限），未做任何改动")
                                 .arg(QDir::toNativeSeparators(parent));
 #ifdef Q_OS_UNIX
     const QByteArray parentPath = QFile::encodeName(parent);
@@ -144,7 +146,7 @@ void InstallLock::release()
 InstallLock InstallLock::tryTake(const QString& installFolder, Kind kind)
 {
     InstallLock lock;
-    const QString busy = QStringLiteral("另一个更新正在进行，请稍后再试");
+    const QString busy = QCoreApplication::translate("Updater", "另一个更新正在进行，请稍后再试");
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(UpdateGuard::lockFile(installFolder));
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -155,7 +157,8 @@ InstallLock InstallLock::tryTake(const QString& installFolder, Kind kind)
             lock.m_held = true;
             return lock;
         }
-        lock.m_refusal = QStringLiteral("无法打开更新锁文件：") + QString::fromLocal8Bit(path);
+        lock.m_refusal = QCoreApplication::translate("Updater", "无法打开更新锁文件：%1")
+                             .arg(QString::fromLocal8Bit(path));
         return lock;
     }
     if (::flock(fd, (kind == Kind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {

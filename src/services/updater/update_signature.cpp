@@ -3,6 +3,7 @@
 
 #include "services/updater/update_signature.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <memory>
 #include <openssl/evp.h>
@@ -47,27 +48,27 @@ QString UpdateSignature::verify(const QString& publicKeyBase64, const QByteArray
 {
     const QByteArray rawKey = strictBase64(publicKeyBase64.toLatin1());
     if (publicKeyBase64.trimmed().isEmpty())
-        return QStringLiteral("未配置更新签名公钥，无法安装更新");
+        return QCoreApplication::translate("Updater", "未配置更新签名公钥，无法安装更新");
     if (rawKey.size() != keyBytes)
-        return QStringLiteral("更新签名公钥格式无效，无法安装更新");
+        return QCoreApplication::translate("Updater", "更新签名公钥格式无效，无法安装更新");
     if (signatureFile.trimmed().isEmpty())
-        return QStringLiteral("更新包缺少签名，已拦截未签名的安装包");
+        return QCoreApplication::translate("Updater", "更新包缺少签名，已拦截未签名的安装包");
     const QByteArray signature = strictBase64(signatureFile);
     if (signature.size() != signatureBytes)
-        return QStringLiteral("更新包签名无效，已拦截安装包");
+        return QCoreApplication::translate("Updater", "更新包签名无效，已拦截安装包");
 
     Key key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
                                         reinterpret_cast<const unsigned char*>(rawKey.constData()),
                                         std::size_t(rawKey.size())));
     Context context(EVP_MD_CTX_new());
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return QStringLiteral("更新签名公钥格式无效，无法安装更新");
+        return QCoreApplication::translate("Updater", "更新签名公钥格式无效，无法安装更新");
     const QByteArray message = signedMessage(version, sha256Hex);
     const int ok = EVP_DigestVerify(
         context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
         std::size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
         std::size_t(message.size()));
-    return ok == 1 ? QString() : QStringLiteral("更新包签名无效，已拦截安装包");
+    return ok == 1 ? QString() : QCoreApplication::translate("Updater", "更新包签名无效，已拦截安装包");
 }
 
 QString UpdateSignature::verifyFile(const QString& publicKeyBase64, const QString& packageFile,
@@ -79,12 +80,12 @@ QString UpdateSignature::verifyFile(const QString& publicKeyBase64, const QStrin
         signatureText = signature.read(maxFileBytes);
     QFile package(packageFile);
     if (!package.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取安装包：") + package.errorString();
+        return QCoreApplication::translate("Updater", "无法读取安装包：%1").arg(package.errorString());
     TarnSha256 hasher;
     while (!package.atEnd()) {
         const QByteArray chunk = package.read(1 << 16);
         if (chunk.isEmpty() && package.error() != QFileDevice::NoError)
-            return QStringLiteral("无法读取安装包：") + package.errorString();
+            return QCoreApplication::translate("Updater", "无法读取安装包：%1").arg(package.errorString());
         hasher.add(chunk);
     }
     return verify(publicKeyBase64, signatureText, version, hasher.closeHex());

@@ -142,14 +142,16 @@ QCoro::Task<QString> endProcesses(QList<qint64> pids, int ms)
     pids.removeIf([](qint64 pid) { return pid <= 0; }); // 0 or less would signal whole process groups
     for (qint64 pid : pids) {
         if (::kill(pid_t(pid), SIGTERM) != 0 && errno == EPERM)
-            co_return QStringLiteral("无法结束从安装目录启动的客户端（进程 %1）").arg(pid);
+            co_return QCoreApplication::translate("Updater", "无法结束从安装目录启动的客户端（进程 %1）")
+                .arg(pid);
     }
     QList<qint64> left = co_await waitGone(pids, ms);
     for (qint64 pid : left)
         ::kill(pid_t(pid), SIGKILL);
     left = co_await waitGone(left, 5000);
     if (!left.isEmpty())
-        co_return QStringLiteral("从安装目录启动的客户端未能结束（进程 %1）").arg(left.first());
+        co_return QCoreApplication::translate("Updater", "从安装目录启动的客户端未能结束（进程 %1）")
+            .arg(left.first());
 #else
     Q_UNUSED(pids);
     Q_UNUSED(ms);
@@ -242,23 +244,23 @@ QString UpdateSwap::verifyExpanded(const QString& folder, const TarnUpdater::Man
         const QFileInfo info(path);
         if (it->size < 0) {
             if (!info.isSymLink() || QFile::symLinkTarget(path).isEmpty())
-                return QStringLiteral("解压后的链接缺失：") + it.key();
+                return QCoreApplication::translate("Updater", "解压后的链接缺失：%1").arg(it.key());
             continue;
         }
         if (info.isSymLink() || !info.isFile() || info.size() != it->size)
-            return QStringLiteral("解压后的文件不完整：") + it.key();
+            return QCoreApplication::translate("Updater", "解压后的文件不完整：%1").arg(it.key());
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return QStringLiteral("无法读取解压后的文件：") + it.key();
+            return QCoreApplication::translate("Updater", "无法读取解压后的文件：%1").arg(it.key());
         TarnSha256 hasher;
         while (!file.atEnd()) {
             const QByteArray chunk = file.read(1 << 16);
             if (chunk.isEmpty())
-                return QStringLiteral("无法读取解压后的文件：") + it.key();
+                return QCoreApplication::translate("Updater", "无法读取解压后的文件：%1").arg(it.key());
             hasher.add(chunk);
         }
         if (hasher.closeHex() != it->sha256)
-            return QStringLiteral("解压后的文件与安装包不一致：") + it.key();
+            return QCoreApplication::translate("Updater", "解压后的文件与安装包不一致：%1").arg(it.key());
     }
     return {};
 }
@@ -270,11 +272,11 @@ QString UpdateSwap::recover(const QString& installFolder)
     // The rename pair was cut between its two steps: the old version goes back to its place.
     if (!exists(installFolder) && QFileInfo(previous).isDir()) {
         if (!renamePath(previous, installFolder))
-            return QStringLiteral("无法恢复原安装目录：") + installFolder;
+            return QCoreApplication::translate("Updater", "无法恢复原安装目录：%1").arg(installFolder);
         qCWarning(lcSwap) << "put the previous version back after an interrupted swap";
     }
     if (exists(incoming) && !QDir(incoming).removeRecursively())
-        return QStringLiteral("无法清理上次未完成的更新目录：") + incoming;
+        return QCoreApplication::translate("Updater", "无法清理上次未完成的更新目录：%1").arg(incoming);
     return {};
 }
 
@@ -300,16 +302,16 @@ QCoro::Task<UpdateSwap::Outcome> UpdateSwap::install(QString packageFile, SwapPl
 
     // 1. Expand beside the installation (same file system, so the renames below are atomic) and check.
     if (!QDir().mkdir(incoming))
-        fail(QStringLiteral("无法创建更新目录：") + incoming);
+        fail(QCoreApplication::translate("Updater", "无法创建更新目录：%1").arg(incoming));
     TarnUpdater::Manifest manifest;
     QString refused = TarnUpdater::extractTarGz(packageFile, incoming, &manifest);
     if (refused.isEmpty())
         refused = verifyExpanded(incoming, manifest);
     if (refused.isEmpty() && !QFileInfo(incoming + u'/' + plan.clientProgram).isExecutable())
-        refused = QStringLiteral("安装包中没有可执行的 ") + plan.clientProgram;
+        refused = QCoreApplication::translate("Updater", "安装包中没有可执行的 %1").arg(plan.clientProgram);
     if (!refused.isEmpty()) {
         QDir(incoming).removeRecursively();
-        fail(QStringLiteral("解压 Linux 更新包失败：") + refused);
+        fail(QCoreApplication::translate("Updater", "解压 Linux 更新包失败：%1").arg(refused));
     }
     QFile::setPermissions(incoming, QFile::permissions(install));
     syncFolder(incoming);
@@ -331,7 +333,7 @@ QCoro::Task<UpdateSwap::Outcome> UpdateSwap::install(QString packageFile, SwapPl
     // 3. Only one earlier version is kept.
     if (exists(previous) && !QDir(previous).removeRecursively()) {
         QDir(incoming).removeRecursively();
-        fail(QStringLiteral("无法删除更早的版本：") + previous);
+        fail(QCoreApplication::translate("Updater", "无法删除更早的版本：%1").arg(previous));
     }
     reached(plan, previousCleared);
 
@@ -346,13 +348,13 @@ QCoro::Task<UpdateSwap::Outcome> UpdateSwap::install(QString packageFile, SwapPl
     } else {
         if (!renamePath(install, previous)) {
             QDir(incoming).removeRecursively();
-            fail(QStringLiteral("无法移动原安装目录：") + install);
+            fail(QCoreApplication::translate("Updater", "无法移动原安装目录：%1").arg(install));
         }
         reached(plan, oldMovedAside);
         if (!renamePath(incoming, install)) {
             renamePath(previous, install);
             QDir(incoming).removeRecursively();
-            fail(QStringLiteral("无法放入新版本：") + install);
+            fail(QCoreApplication::translate("Updater", "无法放入新版本：%1").arg(install));
         }
         syncFolder(QFileInfo(install).absolutePath());
         reached(plan, exchanged);
@@ -380,7 +382,7 @@ QCoro::Task<UpdateSwap::Outcome> UpdateSwap::install(QString packageFile, SwapPl
     const QString failed = UpdateGuard::incomingFolder(install);
     if (!(plan.useExchange && exchangePaths(previous, install))) {
         if (!renamePath(install, failed) || !renamePath(previous, install))
-            fail(QStringLiteral("新版本未能启动，且无法恢复原版本：") + install);
+            fail(QCoreApplication::translate("Updater", "新版本未能启动，且无法恢复原版本：%1").arg(install));
     } else {
         renamePath(previous, failed);
     }
@@ -394,9 +396,11 @@ QCoro::Task<UpdateSwap::Outcome> UpdateSwap::install(QString packageFile, SwapPl
     }
     QString message;
     if (pid > 0)
-        message = QString::fromUtf8("新版本未能在 %1 秒内确认启动，已恢复原版本").arg(plan.confirmMs / 1000);
+        message = QCoreApplication::translate("Updater", "新版本未能在 %1 秒内确认启动，已恢复原版本")
+                      .arg(plan.confirmMs / 1000);
     else
-        message = QString::fromUtf8("无法启动新版本（%1），已恢复原版本").arg(startError);
+        message =
+            QCoreApplication::translate("Updater", "无法启动新版本（%1），已恢复原版本").arg(startError);
     throw TarnUpdateError(message);
 }
 
