@@ -161,7 +161,9 @@ Item {
                             Layout.fillWidth: true
                             model: screen.lineEntries.map(l => ({
                                 text: qsTr("%1（%2 · %3 ms）").arg(l.name).arg(l.note).arg(l.pingMs), value: l.id }))
-                            currentIndex: screen.lineEntries.findIndex(l => l.id === screen.entryId)
+                            // Read from the model itself: a new model (another language, a renamed line)
+                            // resets the box, and the choice is then found again.
+                            currentIndex: model.findIndex(entry => entry.value === screen.entryId)
                             onPicked: value => screen.entryId = value
                         }
 
@@ -194,7 +196,7 @@ Item {
                             objectName: "exitChoice"
                             Layout.fillWidth: true
                             model: screen.lineEntries.map(l => ({ text: qsTr("%1（%2）").arg(l.name).arg(l.note), value: l.id }))
-                            currentIndex: screen.lineEntries.findIndex(l => l.id === screen.exitId)
+                            currentIndex: model.findIndex(entry => entry.value === screen.exitId)
                             onPicked: value => screen.exitId = value
                         }
 

@@ -91,7 +91,9 @@ Dialog {
             objectName: "ruleTypeChoice"
             Layout.fillWidth: true
             model: dialog.typeChoices
-            currentIndex: dialog.typeChoices.findIndex(c => c.value === dialog.ruleType)
+            // Read from the model itself: the translated choices of another language reset the box, and
+            // the choice is then found again.
+            currentIndex: model.findIndex(c => c.value === dialog.ruleType)
             onPicked: value => dialog.ruleType = value
         }
 
@@ -111,7 +113,7 @@ Dialog {
             objectName: "ruleActionChoice"
             Layout.fillWidth: true
             model: dialog.actionChoices
-            currentIndex: dialog.actionChoices.findIndex(c => c.value === dialog.ruleAction)
+            currentIndex: model.findIndex(c => c.value === dialog.ruleAction)
             onPicked: value => dialog.ruleAction = value
         }
 
