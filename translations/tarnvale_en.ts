@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>退出设备</source>
-        <translation>Sign out device</translation>
+        <translation>Sign out</translation>
     </message>
 </context>
 <context>
@@ -241,7 +241,7 @@
     </message>
     <message>
         <source>免安装客户端（旁路网关）</source>
-        <translation>No client needed (side gateway)</translation>
+        <translation>No client needed (gateway mode)</translation>
     </message>
     <message>
         <source>电视或主机把 HTTP/SOCKS 代理指向本机 IP 即可使用</source>
@@ -296,7 +296,7 @@
     </message>
     <message>
         <source>起点</source>
-        <translation>From</translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>本机 + 局域网共享</source>
@@ -734,7 +734,7 @@
     </message>
     <message>
         <source>摘要：</source>
-        <translation>Digest: </translation>
+        <translation>Credential: </translation>
     </message>
     <message>
         <source>保存修改</source>
@@ -749,7 +749,7 @@
     <name>ImportLineDialog</name>
     <message>
         <source>东京公司内网.ovpn</source>
-        <translation>Tokyo office network.ovpn</translation>
+        <translation>Tokyo office.ovpn</translation>
     </message>
     <message>
         <source>线路已导入</source>
