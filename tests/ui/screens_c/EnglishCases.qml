@@ -181,12 +181,16 @@ TestCase {
         const roots = open(data);
         verify(chinese(roots).length > 0, "the screen first shows Chinese");
         const chosen = choices(roots);
+        const page = data.screen === "TarnvaleApp" ? roots[0].page.item : null;
         verify(fixture.setUiLanguage("en"));
         const shown = shownTexts(roots);
         verify(shown.filter(entry => /[A-Za-z]{3}/.test(entry[1])).length > 0, "the screen shows English");
         compare(chinese(roots), []);
         // The translated choices replace the choice boxes' models: what was chosen stays chosen.
         compare(choices(roots), chosen);
+        // The shell keeps the screen it shows (and what the user did there) through the change.
+        if (page)
+            verify(roots[0].page.item === page, "the shell kept its screen");
     }
 
     // Back in Chinese, a text shown in English before shows in Chinese again: texts drawn from lists and
