@@ -847,7 +847,7 @@
     </message>
     <message>
         <source>测速</source>
-        <translation>Test latency</translation>
+        <translation>Ping</translation>
     </message>
     <message>
         <source>导入</source>

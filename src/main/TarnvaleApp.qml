@@ -360,7 +360,15 @@ Rectangle {
                             color: cell.selected ? TarnTokens.accent : TarnTokens.textSecondary
                         }
                         TarnText {
+                            objectName: "tabLabel_" + cell.index
                             anchors.horizontalCenter: parent.horizontalCenter
+                            // A label longer than its cell (English ones run longer) is drawn smaller, and
+                            // cut short only when even that is too wide.
+                            width: Math.min(implicitWidth, cell.width - 4)
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPointSize: 7
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignHCenter
                             text: cell.modelData.label
                             font: TarnTokens.font(11.5, cell.selected ? 600 : 400)
                             color: cell.selected ? TarnTokens.text : TarnTokens.textSecondary

@@ -126,7 +126,11 @@ Item {
                     TarnTextField {
                         id: search
                         objectName: "searchField"
-                        width: screen.compact ? 156 : 204
+                        // Narrowed, when compact, to the room the buttons leave (their labels differ in length
+                        // between the languages).
+                        width: screen.compact ? Math.min(156, header.width - pingButton.width - importButton.width
+                                                              - 2 * tools.spacing)
+                                              : 204
                         height: 36
                         topPadding: 0
                         bottomPadding: 0
@@ -145,6 +149,7 @@ Item {
                         }
                     }
                     TarnButton {
+                        id: pingButton
                         objectName: "pingButton"
                         label: qsTr("测速")
                         variant: "secondary"
@@ -153,6 +158,7 @@ Item {
                         onTap: function () { screen.pingAll(); }
                     }
                     TarnButton {
+                        id: importButton
                         objectName: "importButton"
                         label: screen.compact ? qsTr("导入") : qsTr("导入线路 / 证书")
                         icon: "add"
