@@ -214,4 +214,31 @@ TestCase {
         verify(texts().includes(data.zh), data.zh + " is back in Chinese");
         verify(!texts().includes(data.en), data.en + " is gone in Chinese");
     }
+
+    // The narrow shell's tab bar: every label is drawn within its cell, in either language.
+    function test_tabLabelsFitTheirCells_data() {
+        const rows = [];
+        for (const language of ["zh", "en"]) {
+            for (const width of [320, 400])
+                rows.push({ tag: language + " " + width, language: language, width: width });
+        }
+        return rows;
+    }
+    function test_tabLabelsFitTheirCells(data) {
+        const shell = open({ screen: "TarnvaleApp", origin: "plain", width: data.width })[0];
+        verify(fixture.setUiLanguage(data.language));
+        const tooWide = [];
+        let labels = 0;
+        walk(shell, node => {
+            if (!String(node.objectName).startsWith("tabLabel_"))
+                return;
+            ++labels;
+            const cell = node.parent.parent;
+            const left = node.mapToItem(cell, 0, 0).x + (node.width - node.paintedWidth) / 2;
+            if (left < 0 || left + node.paintedWidth > cell.width)
+                tooWide.push(node.text + " " + Math.round(node.paintedWidth) + " in " + Math.round(cell.width));
+        });
+        verify(labels > 0, "the tab bar shows its labels");
+        compare(tooWide, []);
+    }
 }
