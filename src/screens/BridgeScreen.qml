@@ -160,7 +160,7 @@ Item {
                             objectName: "entryChoice"
                             Layout.fillWidth: true
                             model: screen.lineEntries.map(l => ({
-                                text: qsTr("%1（%2 · %3 ms）").arg(l.name).arg(l.note).arg(l.pingMs), value: l.id }))
+                                text: TarnTokens.fillIn(qsTr("%1（%2 · %3 ms）"), [l.name, l.note, l.pingMs]), value: l.id }))
                             // Read from the model itself: a new model (another language, a renamed line)
                             // resets the box, and the choice is then found again.
                             currentIndex: model.findIndex(entry => entry.value === screen.entryId)
@@ -195,7 +195,7 @@ Item {
                         PanelChoiceBox {
                             objectName: "exitChoice"
                             Layout.fillWidth: true
-                            model: screen.lineEntries.map(l => ({ text: qsTr("%1（%2）").arg(l.name).arg(l.note), value: l.id }))
+                            model: screen.lineEntries.map(l => ({ text: TarnTokens.fillIn(qsTr("%1（%2）"), [l.name, l.note]), value: l.id }))
                             currentIndex: model.findIndex(entry => entry.value === screen.exitId)
                             onPicked: value => screen.exitId = value
                         }

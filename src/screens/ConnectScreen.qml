@@ -108,7 +108,7 @@ Item {
         const ctl = controller, toast = showToast;
         ctl.connectToLineQml(id).then(ok => {
             if (ok)
-                toast(withLatency ? qsTr("已连接至 %1（%2ms）").arg(name).arg(ctl.connectLatencyMs)
+                toast(withLatency ? TarnTokens.fillIn(qsTr("已连接至 %1（%2ms）"), [name, ctl.connectLatencyMs])
                                  : qsTr("已连接至 %1").arg(name));
             else
                 toast(ctl.lastMessage);

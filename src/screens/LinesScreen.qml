@@ -63,7 +63,7 @@ Item {
     }
     function connectToLine(id: string, name: string) {
         const ctl = controller, toast = showToast;
-        ctl.connectToLineQml(id).then(ok => toast(ok ? qsTr("已连接至 %1（%2ms）").arg(name).arg(ctl.connectLatencyMs)
+        ctl.connectToLineQml(id).then(ok => toast(ok ? TarnTokens.fillIn(qsTr("已连接至 %1（%2ms）"), [name, ctl.connectLatencyMs])
                                                      : ctl.lastMessage));
     }
 

@@ -58,7 +58,7 @@ Item {
         controller.setRuleGroupAction(id, action);
         runTest();
         const label = action === "direct" ? qsTr("直连") : action === "reject" ? qsTr("拦截") : qsTr("代理");
-        showToast(qsTr("%1 已设为：%2").arg(name).arg(label));
+        showToast(TarnTokens.fillIn(qsTr("%1 已设为：%2"), [name, label]));
     }
 
     function toggleGroup(groupId) {
@@ -174,8 +174,8 @@ Item {
                     monospace: true
                     font: TarnTokens.mono(13, 400)
                     text: screen.examples.testerStart ?? ""
-                    placeholderText: qsTr("输入网址或 IP 测去向，如 %1 / %2").arg(screen.examples.hintOverseas ?? "")
-                                                                    .arg(screen.examples.hintDomestic ?? "")
+                    placeholderText: TarnTokens.fillIn(qsTr("输入网址或 IP 测去向，如 %1 / %2"),
+                                                       [screen.examples.hintOverseas ?? "", screen.examples.hintDomestic ?? ""])
                     onAccepted: screen.runTest()
                     TarnIcon {
                         x: 12

@@ -342,7 +342,8 @@ FocusScope {
                                 objectName: "tvPath"
                                 width: parent.width
                                 text: screen.controller.bridge.enabled
-                                      ? qsTr("桥接：%1 → %2").arg(screen.entryLine.name).arg(screen.friendlyLineName(screen.exitLine.name))
+                                      ? TarnTokens.fillIn(qsTr("桥接：%1 → %2"),
+                                                          [screen.entryLine.name, screen.friendlyLineName(screen.exitLine.name)])
                                       : qsTr("直连：%1").arg(screen.friendlyLineName(screen.exitLine.name))
                             }
                             Row {
@@ -419,7 +420,8 @@ FocusScope {
                             Hint {
                                 width: parent.width
                                 wrapMode: Text.Wrap
-                                text: qsTr("经 %1 加速至 %2").arg(screen.entryLine.name).arg(screen.friendlyLineName(screen.exitLine.name))
+                                text: TarnTokens.fillIn(qsTr("经 %1 加速至 %2"),
+                                                        [screen.entryLine.name, screen.friendlyLineName(screen.exitLine.name)])
                             }
                         }
                     }
