@@ -94,14 +94,17 @@ public:
     // origin "long": the same answer with a long unbroken text in every field instead of the markup.
     // origin "plain": the same answer with plain ASCII in every field, so that no outside text holds a
     // Chinese character; "plain-connected": that one connected, keep-alive on with checks and a recovery.
+    // origin "percent": the same answer with "%1" and "%2" (as in a percent-encoded "/") in every field.
     // Any other origin: the built-in state.
     Q_INVOKABLE QObject* controllerFrom(const QString& origin)
     {
         const bool plain = origin.startsWith(QLatin1String("plain"));
+        const bool percent = origin == QLatin1String("percent");
         const QString m = origin == QLatin1String("long")
                               ? QStringLiteral("很长的名字Very-Long-Name-").repeated(6) + QStringLiteral("🇯🇵")
-                          : plain ? QStringLiteral("Plain-Outside-Text")
-                                  : markup();
+                          : plain   ? QStringLiteral("Plain-Outside-Text")
+                          : percent ? QStringLiteral("Line-%1-%2F")
+                                    : markup();
         DeploymentSettings settings = m_saved;
         if (origin == QLatin1String("deployment")) {
             for (auto it = settings.lineHosts.begin(); it != settings.lineHosts.end(); ++it)
@@ -120,7 +123,7 @@ public:
         DeploymentSettings::setCurrent(settings);
         auto controller = std::make_unique<TarnController>();
         DeploymentSettings::setCurrent(m_saved);
-        if (origin == QLatin1String("backend") || origin == QLatin1String("long") || plain) {
+        if (origin == QLatin1String("backend") || origin == QLatin1String("long") || plain || percent) {
             const std::string t = m.toStdString();
             const ordered_json payload = {
                 {"ok", true},

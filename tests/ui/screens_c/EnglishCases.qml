@@ -241,4 +241,34 @@ TestCase {
         verify(labels > 0, "the tab bar shows its labels");
         compare(tooWide, []);
     }
+
+    // Translated texts take outside values in their %1, %2 places; a value that itself holds "%1" or
+    // "%2" shows as it is, in either language, and takes no other value's place.
+    function test_outsideValuesHoldingPlaces_data() {
+        const rows = [];
+        for (const language of ["zh", "en"]) {
+            rows.push({ tag: "bridge entry choice " + language, language: language, screen: "BridgeScreen",
+                        item: "entryChoice", property: "displayText" });
+            rows.push({ tag: "bridge exit choice " + language, language: language, screen: "BridgeScreen",
+                        item: "exitChoice", property: "displayText" });
+            rows.push({ tag: "TV path " + language, language: language, screen: "TvShellScreen",
+                        item: "tvPath", property: "text" });
+        }
+        return rows;
+    }
+    function test_outsideValuesHoldingPlaces(data) {
+        const value = "Line-%1-%2F";
+        const screen = open({ screen: data.screen, origin: "percent", width: 1180 })[0];
+        verify(fixture.setUiLanguage(data.language));
+        let found = null;
+        walk(screen, node => {
+            if (node.objectName === data.item)
+                found = node;
+        });
+        verify(found, data.item + " is shown");
+        const text = found[data.property];
+        // The line's name and its note (or the entry's and the exit's names): the value twice, whole.
+        compare(text.split(value).length - 1, 2, text);
+        verify(!/%[0-9]/.test(text.split(value).join("")), "no place left unfilled: " + text);
+    }
 }
