@@ -25,11 +25,11 @@ Rectangle {
     property var screenUrlFor: name => AppModule.screenUrl(name)
 
     readonly property var tabs: [
-        { label: "连接", icon: TarnTokens.icons.connect, screen: "ConnectScreen" },
-        { label: "线路", icon: TarnTokens.icons.lines, screen: "LinesScreen" },
-        { label: "规则", icon: TarnTokens.icons.rules, screen: "RulesScreen" },
-        { label: "桥接", icon: TarnTokens.icons.bridge, screen: "BridgeScreen" },
-        { label: "我的", icon: TarnTokens.icons.account, screen: "AccountScreen" },
+        { label: qsTr("连接"), icon: TarnTokens.icons.connect, screen: "ConnectScreen" },
+        { label: qsTr("线路"), icon: TarnTokens.icons.lines, screen: "LinesScreen" },
+        { label: qsTr("规则"), icon: TarnTokens.icons.rules, screen: "RulesScreen" },
+        { label: qsTr("桥接"), icon: TarnTokens.icons.bridge, screen: "BridgeScreen" },
+        { label: qsTr("我的"), icon: TarnTokens.icons.account, screen: "AccountScreen" },
         { label: qsTr("日志"), icon: "article", screen: "LogScreen" },
         { label: qsTr("连接列表"), icon: "swap_vert", screen: "ConnectionsScreen" }
     ]
@@ -197,13 +197,13 @@ Rectangle {
                     RailIconButton {
                         objectName: "railMinimize"
                         icon: TarnTokens.icons.minimize
-                        tip: "最小化窗口"
+                        tip: qsTr("最小化窗口")
                         onTap: () => app.command(["minimizeWindowQml", "minimizeWindow"])
                     }
                     RailIconButton {
                         objectName: "railHide"
                         icon: TarnTokens.icons.hideUp
-                        tip: "收起到顶部状态栏（后台运行）"
+                        tip: qsTr("收起到顶部状态栏（后台运行）")
                         onTap: () => app.command(["hideToStatusBarQml", "hideToStatusBar"])
                     }
                 }
@@ -259,7 +259,7 @@ Rectangle {
                     id: logoutLink
                     objectName: "railLogout"
                     anchors.right: parent.right
-                    text: "退出"
+                    text: qsTr("退出")
                     font: TarnTokens.font(12.5, 500)
                     color: TarnTokens.accent
                     MouseArea {
@@ -269,7 +269,7 @@ Rectangle {
                         onClicked: app.command(["logout"])
                     }
                     KeyTarget {
-                        name: "退出"
+                        name: qsTr("退出")
                         onActivated: app.command(["logout"])
                     }
                 }
@@ -295,7 +295,7 @@ Rectangle {
                 Row {
                     id: remainRow
                     TarnText {
-                        text: "剩余 "
+                        text: qsTr("剩余 ")
                         font: TarnTokens.font(12, 400)
                         color: TarnTokens.textSecondary
                     }
@@ -314,7 +314,7 @@ Rectangle {
                 TarnText {
                     objectName: "railDevices"
                     anchors.right: parent.right
-                    text: app.deviceCount + "/" + (app.user ? app.user.deviceLimit : 0) + " 台"
+                    text: qsTr("%1/%2 台").arg(app.deviceCount).arg(app.user ? app.user.deviceLimit : 0)
                     font: TarnTokens.font(12, 400)
                     color: TarnTokens.textSecondary
                 }
@@ -360,7 +360,15 @@ Rectangle {
                             color: cell.selected ? TarnTokens.accent : TarnTokens.textSecondary
                         }
                         TarnText {
+                            objectName: "tabLabel_" + cell.index
                             anchors.horizontalCenter: parent.horizontalCenter
+                            // A label longer than its cell (English ones run longer) is drawn smaller, and
+                            // cut short only when even that is too wide.
+                            width: Math.min(implicitWidth, cell.width - 4)
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPointSize: 7
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignHCenter
                             text: cell.modelData.label
                             font: TarnTokens.font(11.5, cell.selected ? 600 : 400)
                             color: cell.selected ? TarnTokens.text : TarnTokens.textSecondary

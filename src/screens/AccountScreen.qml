@@ -20,35 +20,36 @@ Item {
 
     readonly property var figures: [
         {
-            caption: "已用流量",
+            caption: qsTr("已用流量"),
             value: user.usedGb.toFixed(1), unit: " GB",
-            secondary: compact ? "剩余 " + user.remainGb.toFixed(1) + " GB" : "还剩 " + user.remainGb.toFixed(1) + " GB"
+            secondary: compact ? qsTr("剩余 %1 GB").arg(user.remainGb.toFixed(1))
+                              : qsTr("还剩 %1 GB").arg(user.remainGb.toFixed(1))
         },
         {
-            caption: compact ? "套餐总额度" : "套餐总流量",
+            caption: compact ? qsTr("套餐总额度") : qsTr("套餐总流量"),
             value: user.quotaGb.toFixed(0), unit: " GB", secondary: user.plan
         },
         {
-            caption: compact ? "在线设备" : "已登录设备",
-            value: controller.devices.length + " / " + user.deviceLimit, unit: " 台",
-            secondary: compact ? "支持多端同时在线" : "支持电脑、手机与电视同时在线"
+            caption: compact ? qsTr("在线设备") : qsTr("已登录设备"),
+            value: controller.devices.length + " / " + user.deviceLimit, unit: qsTr(" 台"),
+            secondary: compact ? qsTr("支持多端同时在线") : qsTr("支持电脑、手机与电视同时在线")
         },
         {
-            caption: compact ? "有效期至" : "到期时间",
+            caption: compact ? qsTr("有效期至") : qsTr("到期时间"),
             value: user.expiresAt, unit: "", secondary: user.email
         }
     ]
 
     function syncQuota() {
         controller.trySyncFromServerQml(user.email).then(failure => {
-            screen.showToast(failure ? failure : "已同步最新账户与分流策略");
+            screen.showToast(failure ? failure : qsTr("已同步最新账户与分流策略"));
         });
     }
 
     function confirmRemove(deviceId) {
         controller.removeDevice(deviceId);
         pendingRemoveId = null;
-        showToast("已下线该设备");
+        showToast(qsTr("已下线该设备"));
     }
 
     Flickable {
@@ -72,7 +73,7 @@ Item {
                 spacing: 8
                 TarnText {
                     Layout.fillWidth: true
-                    text: "我的账号"
+                    text: qsTr("我的账号")
                     font: TarnTokens.font(20, 600)
                     color: TarnTokens.text
                     elide: Text.ElideRight
@@ -80,7 +81,7 @@ Item {
                 TarnButton {
                     objectName: "tvPreview"
                     visible: !screen.compact
-                    label: "预览 TV 遥控器界面"
+                    label: qsTr("预览 TV 遥控器界面")
                     variant: "secondary"
                     implicitHeight: 34
                     icon: "tv"
@@ -88,7 +89,7 @@ Item {
                 }
                 TarnButton {
                     objectName: "syncQuota"
-                    label: screen.compact ? "同步额度" : "同步最新额度"
+                    label: screen.compact ? qsTr("同步额度") : qsTr("同步最新额度")
                     variant: "secondary"
                     implicitHeight: 34
                     icon: "sync"
@@ -143,7 +144,7 @@ Item {
                 Layout.topMargin: 24
                 TarnText {
                     Layout.fillWidth: true
-                    text: "近 14 天每日流量（GB）"
+                    text: qsTr("近 14 天每日流量（GB）")
                     font: TarnTokens.font(14, 600)
                     color: TarnTokens.text
                     elide: Text.ElideRight
@@ -155,7 +156,7 @@ Item {
                         color: TarnTokens.accent
                     }
                     TarnText {
-                        text: " 峰值 · "
+                        text: qsTr(" 峰值 · ")
                         font: TarnTokens.font(12, 400)
                         color: TarnTokens.textSecondary
                     }
@@ -176,7 +177,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 Layout.bottomMargin: 4
-                text: "已登录设备"
+                text: qsTr("已登录设备")
                 font: TarnTokens.font(14, 600)
                 color: TarnTokens.text
             }

@@ -58,11 +58,11 @@ Item {
         const text = portField.text.trim();
         const port = /^[+-]?[0-9]+$/.test(text) ? parseInt(text, 10) : 0;
         if (port < 1024 || port > 65535) {
-            showToast("端口号需在 1024–65535 之间");
+            showToast(qsTr("端口号需在 1024–65535 之间"));
             return;
         }
         controller.setLanPort(port);
-        showToast("代理端口已更新为 " + port);
+        showToast(qsTr("代理端口已更新为 %1").arg(port));
     }
 
     Component.onCompleted: {
@@ -94,7 +94,7 @@ Item {
 
             TarnText {
                 Layout.fillWidth: true
-                text: "桥接与局域网共享"
+                text: qsTr("桥接与局域网共享")
                 font: TarnTokens.font(20, 600)
                 color: TarnTokens.text
                 wrapMode: Text.Wrap
@@ -102,7 +102,7 @@ Item {
             TarnText {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                text: "用一条高速专线中转另一条纯净出口，或把加密网络共享给同一 Wi-Fi 设备"
+                text: qsTr("用一条高速专线中转另一条纯净出口，或把加密网络共享给同一 Wi-Fi 设备")
                 font: TarnTokens.font(12.5, 400)
                 color: TarnTokens.textSecondary
                 wrapMode: Text.Wrap
@@ -138,12 +138,12 @@ Item {
                         PanelSwitchRow {
                             objectName: "bridgeEnabled"
                             Layout.fillWidth: true
-                            title: "线路桥接（中转 → 出口）"
-                            subtitle: "把美国住宅专线或企业 OpenVPN 证书挂在低延迟高速中转后方，兼顾速度与纯净出口。"
+                            title: qsTr("线路桥接（中转 → 出口）")
+                            subtitle: qsTr("把美国住宅专线或企业 OpenVPN 证书挂在低延迟高速中转后方，兼顾速度与纯净出口。")
                             checked: screen.controller.bridge.enabled
                             onToggled: value => {
                                 screen.controller.setBridgeEnabled(value);
-                                screen.showToast(value ? "已开启线路桥接" : "已切换为单线直连模式");
+                                screen.showToast(value ? qsTr("已开启线路桥接") : qsTr("已切换为单线直连模式"));
                             }
                         }
 
@@ -151,7 +151,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.topMargin: 16
                             Layout.bottomMargin: 6
-                            text: "第一步：选择中转加速节点"
+                            text: qsTr("第一步：选择中转加速节点")
                             font: TarnTokens.font(12.5, 500)
                             color: TarnTokens.textSecondary
                             wrapMode: Text.Wrap
@@ -160,8 +160,10 @@ Item {
                             objectName: "entryChoice"
                             Layout.fillWidth: true
                             model: screen.lineEntries.map(l => ({
-                                text: l.name + "（" + l.note + " · " + l.pingMs + " ms）", value: l.id }))
-                            currentIndex: screen.lineEntries.findIndex(l => l.id === screen.entryId)
+                                text: TarnTokens.fillIn(qsTr("%1（%2 · %3 ms）"), [l.name, l.note, l.pingMs]), value: l.id }))
+                            // Read from the model itself: a new model (another language, a renamed line)
+                            // resets the box, and the choice is then found again.
+                            currentIndex: model.findIndex(entry => entry.value === screen.entryId)
                             onPicked: value => screen.entryId = value
                         }
 
@@ -176,7 +178,7 @@ Item {
                                 color: TarnTokens.accent
                             }
                             TarnText {
-                                text: "加密隧道二次桥接至"
+                                text: qsTr("加密隧道二次桥接至")
                                 font: TarnTokens.font(12.5, 500)
                                 color: TarnTokens.accent
                             }
@@ -185,7 +187,7 @@ Item {
                         TarnText {
                             Layout.fillWidth: true
                             Layout.bottomMargin: 6
-                            text: "第二步：选择最终出口（住宅 IP 或 OpenVPN 内网）"
+                            text: qsTr("第二步：选择最终出口（住宅 IP 或 OpenVPN 内网）")
                             font: TarnTokens.font(12.5, 500)
                             color: TarnTokens.textSecondary
                             wrapMode: Text.Wrap
@@ -193,8 +195,8 @@ Item {
                         PanelChoiceBox {
                             objectName: "exitChoice"
                             Layout.fillWidth: true
-                            model: screen.lineEntries.map(l => ({ text: l.name + "（" + l.note + "）", value: l.id }))
-                            currentIndex: screen.lineEntries.findIndex(l => l.id === screen.exitId)
+                            model: screen.lineEntries.map(l => ({ text: TarnTokens.fillIn(qsTr("%1（%2）"), [l.name, l.note]), value: l.id }))
+                            currentIndex: model.findIndex(entry => entry.value === screen.exitId)
                             onPicked: value => screen.exitId = value
                         }
 
@@ -213,7 +215,7 @@ Item {
                             objectName: "saveBridge"
                             Layout.fillWidth: true
                             Layout.topMargin: 14
-                            label: "保存并立即验证桥接"
+                            label: qsTr("保存并立即验证桥接")
                             variant: "primary"
                             implicitHeight: 40
                             icon: "check"
@@ -242,7 +244,7 @@ Item {
 
                         TarnText {
                             Layout.fillWidth: true
-                            text: "共享给同局域网其他设备"
+                            text: qsTr("共享给同局域网其他设备")
                             font: TarnTokens.font(13.5, 500)
                             color: TarnTokens.text
                             wrapMode: Text.Wrap
@@ -250,7 +252,7 @@ Item {
                         TarnText {
                             Layout.fillWidth: true
                             Layout.topMargin: 3
-                            text: "让同一 Wi-Fi 下的客厅电视、手机或游戏机直接复用当前加密链路。"
+                            text: qsTr("让同一 Wi-Fi 下的客厅电视、手机或游戏机直接复用当前加密链路。")
                             font: TarnTokens.font(12, 400)
                             color: TarnTokens.textSecondary
                             wrapMode: Text.Wrap
@@ -260,15 +262,15 @@ Item {
                             objectName: "lanShare"
                             Layout.fillWidth: true
                             Layout.topMargin: 16
-                            title: "允许局域网设备接入"
+                            title: qsTr("允许局域网设备接入")
                             checked: screen.controller.bridge.lanShare
                             onToggled: value => {
                                 screen.controller.setLanShare(value);
-                                screen.showToast(value ? "已开启局域网共享" : "已关闭局域网共享");
+                                screen.showToast(value ? qsTr("已开启局域网共享") : qsTr("已关闭局域网共享"));
                             }
                             Row {
                                 TarnText {
-                                    text: "监听地址 "
+                                    text: qsTr("监听地址 ")
                                     font: TarnTokens.font(12, 400)
                                     color: TarnTokens.textSecondary
                                 }
@@ -292,12 +294,12 @@ Item {
                         PanelSwitchRow {
                             objectName: "lanGateway"
                             Layout.fillWidth: true
-                            title: "免安装客户端（旁路网关）"
-                            subtitle: "电视或主机把 HTTP/SOCKS 代理指向本机 IP 即可使用"
+                            title: qsTr("免安装客户端（旁路网关）")
+                            subtitle: qsTr("电视或主机把 HTTP/SOCKS 代理指向本机 IP 即可使用")
                             checked: screen.controller.bridge.lanGateway
                             onToggled: value => {
                                 screen.controller.setLanGateway(value);
-                                screen.showToast(value ? "已开启网关共享标记" : "已关闭网关共享标记");
+                                screen.showToast(value ? qsTr("已开启网关共享标记") : qsTr("已关闭网关共享标记"));
                             }
                         }
 
@@ -305,12 +307,12 @@ Item {
                             objectName: "tunMode"
                             Layout.fillWidth: true
                             Layout.topMargin: 10
-                            title: "TUN 模式（整机流量经由隧道）"
-                            subtitle: "不读取系统代理的程序也走隧道；需要 CAP_NET_ADMIN 权限，连接中切换会重新连接"
+                            title: qsTr("TUN 模式（整机流量经由隧道）")
+                            subtitle: qsTr("不读取系统代理的程序也走隧道；需要 CAP_NET_ADMIN 权限，连接中切换会重新连接")
                             checked: screen.controller.tunMode
                             onToggled: value => {
                                 screen.controller.tunMode = value;
-                                screen.showToast(value ? "已开启 TUN 模式" : "已关闭 TUN 模式");
+                                screen.showToast(value ? qsTr("已开启 TUN 模式") : qsTr("已关闭 TUN 模式"));
                             }
                         }
 
@@ -318,7 +320,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.topMargin: 16
                             Layout.bottomMargin: 6
-                            text: "本地与局域网代理端口"
+                            text: qsTr("本地与局域网代理端口")
                             font: TarnTokens.font(12.5, 500)
                             color: TarnTokens.textSecondary
                         }
@@ -337,7 +339,7 @@ Item {
                             }
                             TarnButton {
                                 objectName: "applyPort"
-                                label: "应用端口"
+                                label: qsTr("应用端口")
                                 variant: "secondary"
                                 implicitHeight: 38
                                 onTap: () => screen.applyPort()

@@ -36,10 +36,10 @@ Item {
     readonly property string statusText: {
         if (connected) {
             if (controller.keepAliveEnabled)
-                return bridgeOn ? "已连接 · 桥接后台持续保活中" : "已连接 · 后台持续保活中";
-            return bridgeOn ? "已连接 · 双跳桥接加速中" : "已连接 · 专线保护中";
+                return bridgeOn ? qsTr("已连接 · 桥接后台持续保活中") : qsTr("已连接 · 后台持续保活中");
+            return bridgeOn ? qsTr("已连接 · 双跳桥接加速中") : qsTr("已连接 · 专线保护中");
         }
-        return connecting ? "正在握手探活..." : "未连接 · 点击即可接管网络";
+        return connecting ? qsTr("正在握手探活...") : qsTr("未连接 · 点击即可接管网络");
     }
     readonly property color stateColor: connected ? TarnTokens.accent
                                       : connecting ? TarnTokens.amber : TarnTokens.textSecondary
@@ -108,22 +108,23 @@ Item {
         const ctl = controller, toast = showToast;
         ctl.connectToLineQml(id).then(ok => {
             if (ok)
-                toast("已连接至 " + name + (withLatency ? "（" + ctl.connectLatencyMs + "ms）" : ""));
+                toast(withLatency ? TarnTokens.fillIn(qsTr("已连接至 %1（%2ms）"), [name, ctl.connectLatencyMs])
+                                 : qsTr("已连接至 %1").arg(name));
             else
                 toast(ctl.lastMessage);
         });
     }
     function setRouteMode(mode: string) {
         controller.setRouteMode(mode);
-        showToast(mode === "global" ? "已切换为全局模式（全流量走代理）" : "已切换为规则模式（8 组精细分流）");
+        showToast(mode === "global" ? qsTr("已切换为全局模式（全流量走代理）") : qsTr("已切换为规则模式（8 组精细分流）"));
     }
     function setLanShare(on: bool) {
         controller.setLanShare(on);
-        showToast(on ? "已开启局域网共享" : "已关闭局域网共享");
+        showToast(on ? qsTr("已开启局域网共享") : qsTr("已关闭局域网共享"));
     }
     function setKeepAlive(on: bool) {
         controller.setKeepAliveEnabled(on);
-        showToast(on ? "已开启后台持续保活（关窗驻留 + 20 秒断线秒连）" : "已关闭后台自动巡检");
+        showToast(on ? qsTr("已开启后台持续保活（关窗驻留 + 20 秒断线秒连）") : qsTr("已关闭后台自动巡检"));
     }
     function checkForUpdate() {
         const ctl = controller, toast = showToast;
@@ -169,7 +170,7 @@ Item {
 
                 TarnText {
                     id: title
-                    text: "连接"
+                    text: qsTr("连接")
                     font: TarnTokens.font(20, 600)
                     color: TarnTokens.text
                     y: header.wraps ? 0 : (header.height - height) / 2
@@ -189,7 +190,7 @@ Item {
                     TarnButton {
                         objectName: "importButton"
                         anchors.verticalCenter: parent.verticalCenter
-                        label: screen.compact ? "导入" : "导入线路 / 证书"
+                        label: screen.compact ? qsTr("导入") : qsTr("导入线路 / 证书")
                         icon: "add"
                         variant: "secondary"
                         height: screen.compact ? 36 : 38
@@ -288,7 +289,7 @@ Item {
                 visible: screen.controller.lastConnectFailed && !screen.connecting
                 padH: 6
                 padV: 8
-                text: "诊断"
+                text: qsTr("诊断")
                 onTapped: screen.showDoctor(screen.controller.activeExitLine.id, screen.controller.activeExitLine.name)
             }
 

@@ -31,11 +31,11 @@ Item {
                                       ? controller.findLineQml(controller.bridge.entryId).id : ""
 
     readonly property var tabs: [
-        { key: "all", label: "全部" },
+        { key: "all", label: qsTr("全部") },
         { key: "AnyTLS", label: "AnyTLS" },
         { key: "QUIC", label: "Hysteria2 / TUIC" },
         { key: "CLASSIC", label: "VLESS / Trojan" },
-        { key: "OpenVPN", label: "OpenVPN 证书" }
+        { key: "OpenVPN", label: qsTr("OpenVPN 证书") }
     ]
 
     function showTarnImportDialog() {
@@ -59,11 +59,11 @@ Item {
     // Awaited commands keep the controller and the toast in locals: the screen may be gone by then.
     function pingAll() {
         const ctl = controller, toast = showToast;
-        ctl.pingAllLinesQml().then(() => toast("全部节点 TCP 测速已更新"));
+        ctl.pingAllLinesQml().then(() => toast(qsTr("全部节点 TCP 测速已更新")));
     }
     function connectToLine(id: string, name: string) {
         const ctl = controller, toast = showToast;
-        ctl.connectToLineQml(id).then(ok => toast(ok ? "已连接至 " + name + "（" + ctl.connectLatencyMs + "ms）"
+        ctl.connectToLineQml(id).then(ok => toast(ok ? TarnTokens.fillIn(qsTr("已连接至 %1（%2ms）"), [name, ctl.connectLatencyMs])
                                                      : ctl.lastMessage));
     }
 
@@ -112,7 +112,7 @@ Item {
 
                 TarnText {
                     id: title
-                    text: "全部线路"
+                    text: qsTr("全部线路")
                     font: TarnTokens.font(20, 600)
                     color: TarnTokens.text
                     y: header.wraps ? 0 : (header.height - height) / 2
@@ -126,14 +126,18 @@ Item {
                     TarnTextField {
                         id: search
                         objectName: "searchField"
-                        width: screen.compact ? 156 : 204
+                        // Narrowed, when compact, to the room the buttons leave (their labels differ in length
+                        // between the languages).
+                        width: screen.compact ? Math.min(156, header.width - pingButton.width - importButton.width
+                                                              - 2 * tools.spacing)
+                                              : 204
                         height: 36
                         topPadding: 0
                         bottomPadding: 0
                         leftPadding: 34
                         verticalAlignment: TextInput.AlignVCenter
                         font: TarnTokens.font(13, 400)
-                        placeholderText: "搜索名称或地区..."
+                        placeholderText: qsTr("搜索名称或地区...")
                         onTextChanged: screen.searchText = text
 
                         TarnIcon {
@@ -145,16 +149,18 @@ Item {
                         }
                     }
                     TarnButton {
+                        id: pingButton
                         objectName: "pingButton"
-                        label: "测速"
+                        label: qsTr("测速")
                         variant: "secondary"
                         height: 36
                         insets: 14
                         onTap: function () { screen.pingAll(); }
                     }
                     TarnButton {
+                        id: importButton
                         objectName: "importButton"
-                        label: screen.compact ? "导入" : "导入线路 / 证书"
+                        label: screen.compact ? qsTr("导入") : qsTr("导入线路 / 证书")
                         icon: "add"
                         variant: "primary"
                         height: 36
@@ -292,8 +298,8 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: screen.filterTab === "OpenVPN" ? "暂未导入企业 OpenVPN (.ovpn) 证书，点击右上角即可导入"
-                                                         : "未找到匹配的线路"
+                    text: screen.filterTab === "OpenVPN" ? qsTr("暂未导入企业 OpenVPN (.ovpn) 证书，点击右上角即可导入")
+                                                         : qsTr("未找到匹配的线路")
                     font: TarnTokens.font(13, 400)
                     color: TarnTokens.textSecondary
                 }

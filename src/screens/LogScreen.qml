@@ -59,7 +59,9 @@ Item {
                 model: screen.levels
                 textRole: "label"
                 valueRole: "value"
-                Component.onCompleted: currentIndex = indexOfValue(screen.logModel.minimumLevel)
+                // Read from the model itself: the translated levels of another language reset the box,
+                // and the level is then found again.
+                currentIndex: model.findIndex(level => level.value === screen.logModel.minimumLevel)
                 onActivated: screen.logModel.minimumLevel = currentValue
             }
             Item { Layout.fillWidth: true }

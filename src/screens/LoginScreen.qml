@@ -19,7 +19,7 @@ Item {
         const task = controller.loginQml(emailField.text, passwordField.text, apiField.text);
         task.then(message => {
             if (message === undefined || message === null || String(message).length === 0)
-                screen.showToast("登录成功");
+                screen.showToast(qsTr("登录成功"));
             else
                 screen.loginError = String(message);
         });
@@ -69,20 +69,20 @@ Item {
                 }
                 Item { width: 1; height: 6 }
                 TarnText {
-                    text: "账号登录"
+                    text: qsTr("账号登录")
                     font: TarnTokens.font(20, 600)
                     color: TarnTokens.text
                 }
                 TarnText {
                     width: parent.width
-                    text: "登录后自动同步你的专属线路与剩余流量。"
+                    text: qsTr("登录后自动同步你的专属线路与剩余流量。")
                     wrapMode: Text.Wrap
                     font: TarnTokens.font(13, 400)
                     color: TarnTokens.textSecondary
                 }
                 Item { width: 1; height: 6 }
                 TarnText {
-                    text: "邮箱账号"
+                    text: qsTr("邮箱账号")
                     font: TarnTokens.font(TarnTokens.field.labelSize, 400)
                     color: TarnTokens.field.labelColor
                 }
@@ -91,11 +91,11 @@ Item {
                     objectName: "emailField"
                     width: parent.width
                     text: TarnSettings.defaultSignInEmail
-                    hint: "输入邮箱"
+                    hint: qsTr("输入邮箱")
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 }
                 TarnText {
-                    text: "密码"
+                    text: qsTr("密码")
                     font: TarnTokens.font(TarnTokens.field.labelSize, 400)
                     color: TarnTokens.field.labelColor
                 }
@@ -104,7 +104,7 @@ Item {
                     objectName: "passwordField"
                     width: parent.width
                     text: TarnSettings.defaultSignInPassword
-                    hint: "输入密码"
+                    hint: qsTr("输入密码")
                     echoMode: TextInput.Password
                     passwordCharacter: "•"
                     inputMethodHints: Qt.ImhHiddenText | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -123,13 +123,13 @@ Item {
                     objectName: "loginButton"
                     width: parent.width
                     height: 42
-                    label: "登录"
+                    label: qsTr("登录")
                     variant: "primary"
                     onTap: () => screen.submit()
                 }
                 TarnText {
                     objectName: "advancedToggle"
-                    text: (screen.showAdvanced ? "▾" : "▸") + " 高级：自定义服务器地址"
+                    text: (screen.showAdvanced ? "▾" : "▸") + " " + qsTr("高级：自定义服务器地址")
                     font: TarnTokens.font(12.5, 400)
                     color: TarnTokens.textSecondary
                     MouseArea {

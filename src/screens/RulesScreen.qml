@@ -17,31 +17,38 @@ Item {
     readonly property var examples: TarnSettings.rulesExampleDomains
 
     readonly property string modeDescription: controller.routeMode === "rule"
-        ? "国内网站与局域网直连满速，海外 / AI / 4K 流媒体走代理，追踪广告直接拦截"
-        : "除局域网私有地址保留互通外，本机全部流量 100% 走当前代理或桥接出口"
+        ? qsTr("国内网站与局域网直连满速，海外 / AI / 4K 流媒体走代理，追踪广告直接拦截")
+        : qsTr("除局域网私有地址保留互通外，本机全部流量 100% 走当前代理或桥接出口")
     property var expandedGroupIds: ({})
+    // The last test's verdict; its text is a binding, so it follows a change of language.
     property string testAction: "proxy"
-    property string testResult: ""
+    property string testReason: ""
+    property bool tested: false
+    readonly property string testResult: tested ? qsTr("%1 · 命中 %2").arg(testActionLabel(testAction)).arg(testReason)
+                                                : ""
+
+    function testActionLabel(action: string): string {
+        return action === "direct" ? qsTr("本地直连") : action === "reject" ? qsTr("直接拦截") : qsTr("走代理 / 桥接出口");
+    }
 
     function runTest() {
         const verdict = controller.testRoutingTargetQml(testField.text);
-        const action = String(verdict.action);
-        const label = action === "direct" ? "本地直连" : action === "reject" ? "直接拦截" : "走代理 / 桥接出口";
-        testAction = action;
-        testResult = label + " · 命中 " + verdict.reason;
+        testAction = String(verdict.action);
+        testReason = String(verdict.reason);
+        tested = true;
     }
 
     function pickMode(mode) {
         controller.setRouteMode(mode);
         runTest();
-        showToast(mode === "rule" ? "已切换为：规则模式" : "已切换为：全局模式");
+        showToast(mode === "rule" ? qsTr("已切换为：规则模式") : qsTr("已切换为：全局模式"));
     }
 
     function toggleFallback() {
         const next = controller.finalAction === "proxy" ? "direct" : "proxy";
         controller.setFinalFallbackAction(next);
         runTest();
-        showToast(next === "proxy" ? "兜底策略：走代理出口" : "兜底策略：白名单本地直连");
+        showToast(next === "proxy" ? qsTr("兜底策略：走代理出口") : qsTr("兜底策略：白名单本地直连"));
     }
 
     // The group comes from a row that the change rebuilds: read it before changing anything.
@@ -50,8 +57,8 @@ Item {
         const name = group.name;
         controller.setRuleGroupAction(id, action);
         runTest();
-        const label = action === "direct" ? "直连" : action === "reject" ? "拦截" : "代理";
-        showToast(name + " 已设为：" + label);
+        const label = action === "direct" ? qsTr("直连") : action === "reject" ? qsTr("拦截") : qsTr("代理");
+        showToast(TarnTokens.fillIn(qsTr("%1 已设为：%2"), [name, label]));
     }
 
     function toggleGroup(groupId) {
@@ -68,7 +75,7 @@ Item {
         const pattern = rule.pattern;
         controller.removeCustomRule(id);
         runTest();
-        showToast("已删除规则 " + pattern);
+        showToast(qsTr("已删除规则 %1").arg(pattern));
     }
 
     function openAddRule() {
@@ -84,7 +91,7 @@ Item {
         patternExample: screen.examples.patternLabel ?? ""
         onAdded: {
             screen.runTest();
-            screen.showToast("自定义规则已添加");
+            screen.showToast(qsTr("自定义规则已添加"));
         }
     }
 
@@ -109,14 +116,14 @@ Item {
                 Layout.fillWidth: true
                 TarnText {
                     Layout.fillWidth: true
-                    text: "分流规则"
+                    text: qsTr("分流规则")
                     font: TarnTokens.font(20, 600)
                     color: TarnTokens.text
                     elide: Text.ElideRight
                 }
                 TarnButton {
                     objectName: "addRuleHeader"
-                    label: "新增规则"
+                    label: qsTr("新增规则")
                     variant: "primary"
                     implicitHeight: 36
                     icon: "add"
@@ -167,8 +174,8 @@ Item {
                     monospace: true
                     font: TarnTokens.mono(13, 400)
                     text: screen.examples.testerStart ?? ""
-                    placeholderText: "输入网址或 IP 测去向，如 " + (screen.examples.hintOverseas ?? "") + " / "
-                                     + (screen.examples.hintDomestic ?? "")
+                    placeholderText: TarnTokens.fillIn(qsTr("输入网址或 IP 测去向，如 %1 / %2"),
+                                                       [screen.examples.hintOverseas ?? "", screen.examples.hintDomestic ?? ""])
                     onAccepted: screen.runTest()
                     TarnIcon {
                         x: 12
@@ -180,7 +187,7 @@ Item {
                 }
                 TarnButton {
                     objectName: "runTest"
-                    label: "测试去向"
+                    label: qsTr("测试去向")
                     variant: "secondary"
                     implicitHeight: 38
                     onTap: () => screen.runTest()
@@ -209,8 +216,8 @@ Item {
                     id: groupTitle
                     objectName: "groupSectionTitle"
                     Layout.fillWidth: true
-                    text: screen.controller.routeMode === "rule" ? "8 大精细场景规则组"
-                                                                 : "8 大精细场景规则组（切回规则模式即生效）"
+                    text: screen.controller.routeMode === "rule" ? qsTr("8 大精细场景规则组")
+                                                                 : qsTr("8 大精细场景规则组（切回规则模式即生效）")
                     font: TarnTokens.font(15, 600)
                     color: TarnTokens.text
                     wrapMode: Text.Wrap
@@ -220,14 +227,14 @@ Item {
                     Layout.alignment: groupHeader.columns === 2 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
                     TarnText {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "未命中默认："
+                        text: qsTr("未命中默认：")
                         font: TarnTokens.font(12.5, 400)
                         color: TarnTokens.textSecondary
                     }
                     TapLink {
                         objectName: "fallbackLink"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: screen.controller.finalAction === "proxy" ? "走代理出口 ▾" : "走本地直连 ▾"
+                        text: screen.controller.finalAction === "proxy" ? qsTr("走代理出口 ▾") : qsTr("走本地直连 ▾")
                         font: TarnTokens.font(12.5, 500)
                         color: TarnTokens.accent
                         radius: 5
@@ -265,7 +272,8 @@ Item {
                 Flow {
                     Layout.fillWidth: true
                     TarnText {
-                        text: "自定义精确规则（"
+                        //: Heading before the number of custom rules (drawn in figures), continued by " 条 · 最高优先级）".
+                        text: qsTr("自定义精确规则（")
                         font: TarnTokens.font(15, 600)
                         color: TarnTokens.text
                     }
@@ -278,14 +286,15 @@ Item {
                         verticalAlignment: Text.AlignVCenter
                     }
                     TarnText {
-                        text: " 条 · 最高优先级）"
+                        //: Heading after the number of custom rules (drawn in figures).
+                        text: qsTr(" 条 · 最高优先级）", "", screen.controller.customRules.length)
                         font: TarnTokens.font(15, 600)
                         color: TarnTokens.text
                     }
                 }
                 TapLink {
                     objectName: "addRuleLink"
-                    text: "+ 新增规则"
+                    text: qsTr("+ 新增规则")
                     font: TarnTokens.font(13, 500)
                     color: TarnTokens.textSecondary
                     onTapped: screen.openAddRule()

@@ -175,15 +175,15 @@ FocusScope {
     function switchMode() {
         const next = ruleMode ? "global" : "rule";
         controller.setRouteMode(next);
-        showToast(next === "rule" ? "已切换：规则模式" : "已切换：全局模式");
+        showToast(next === "rule" ? qsTr("已切换：规则模式") : qsTr("已切换：全局模式"));
     }
     function toggleBridge() {
         const next = !controller.bridge.enabled;
         controller.setBridgeEnabled(next);
-        showToast(next ? "已开启两步桥接加速" : "已改为单线直连");
+        showToast(next ? qsTr("已开启两步桥接加速") : qsTr("已改为单线直连"));
     }
     function startPairing() {
-        controller.startTvPairingQml().then(failure => screen.showToast(failure ? failure : "已生成最新 6 位手机配对码"));
+        controller.startTvPairingQml().then(failure => screen.showToast(failure ? failure : qsTr("已生成最新 6 位手机配对码")));
     }
     function runUpdate() {
         const task = updateKnown ? controller.performSelfUpdateQml() : controller.checkForUpdateQml(true);
@@ -192,13 +192,13 @@ FocusScope {
     function connectLine(entry) {
         const name = friendlyLineName(entry.name);
         controller.connectToLineQml(entry.id).then(ok => {
-            screen.showToast(ok ? "电视已切换至 " + name : screen.controller.lastMessage);
+            screen.showToast(ok ? qsTr("电视已切换至 %1").arg(name) : screen.controller.lastMessage);
         });
     }
     function cycleGroup(entry) {
         const next = entry.action === "proxy" ? "direct" : entry.action === "direct" ? "reject" : "proxy";
         controller.setRuleGroupAction(entry.id, next);
-        showToast(entry.name + " 已切换策略");
+        showToast(qsTr("%1 已切换策略").arg(entry.name));
     }
 
     // ----- look ----- (inline components cannot see this file's ids: colours are written out)
@@ -247,12 +247,12 @@ FocusScope {
             Hint {
                 Layout.fillWidth: true
                 Layout.leftMargin: 8
-                text: "方向键移焦 · OK 确认"
+                text: qsTr("方向键移焦 · OK 确认")
                 font: TarnTokens.font(14, 400)
             }
             Row {
                 Hint {
-                    text: screen.controller.user.email + " · 剩余 "
+                    text: screen.controller.user.email + " · " + qsTr("剩余 ")
                     font: TarnTokens.font(14, 400)
                 }
                 Hint {
@@ -272,7 +272,7 @@ FocusScope {
                 TvLabel {
                     id: exitLabel
                     x: 4
-                    text: "返回桌面/触屏版"
+                    text: qsTr("返回桌面/触屏版")
                     font: TarnTokens.font(14, 500)
                 }
             }
@@ -326,8 +326,8 @@ FocusScope {
                                 TvLabel {
                                     objectName: "tvStatusText"
                                     width: parent.width - 17
-                                    text: screen.connected ? "已连接 · 后台持续保活中（OK 断开）"
-                                        : screen.connecting ? "正在握手探活..." : "未连接 · 按 OK 键立即开启"
+                                    text: screen.connected ? qsTr("已连接 · 后台持续保活中（OK 断开）")
+                                        : screen.connecting ? qsTr("正在握手探活...") : qsTr("未连接 · 按 OK 键立即开启")
                                     color: screen.connected || connectionTile.focused ? screen.accent : screen.grey
                                     font: TarnTokens.font(14, 500)
                                 }
@@ -342,17 +342,18 @@ FocusScope {
                                 objectName: "tvPath"
                                 width: parent.width
                                 text: screen.controller.bridge.enabled
-                                      ? "桥接：" + screen.entryLine.name + " → " + screen.friendlyLineName(screen.exitLine.name)
-                                      : "直连：" + screen.friendlyLineName(screen.exitLine.name)
+                                      ? TarnTokens.fillIn(qsTr("桥接：%1 → %2"),
+                                                          [screen.entryLine.name, screen.friendlyLineName(screen.exitLine.name)])
+                                      : qsTr("直连：%1").arg(screen.friendlyLineName(screen.exitLine.name))
                             }
                             Row {
                                 spacing: 16
                                 Hint {
-                                    text: "下行 " + screen.downText
+                                    text: qsTr("下行 %1").arg(screen.downText)
                                     font: TarnTokens.mono(13, 400)
                                 }
                                 Hint {
-                                    text: "上行 " + screen.upText
+                                    text: qsTr("上行 %1").arg(screen.upText)
                                     font: TarnTokens.mono(13, 400)
                                 }
                             }
@@ -375,19 +376,19 @@ FocusScope {
                                 TvLabel {
                                     objectName: "tvModeTitle"
                                     Layout.fillWidth: true
-                                    text: screen.ruleMode ? "分流模式：规则模式" : "分流模式：全局模式"
+                                    text: screen.ruleMode ? qsTr("分流模式：规则模式") : qsTr("分流模式：全局模式")
                                 }
                                 Hint {
                                     visible: modeTile.focused
-                                    text: "按 OK 切换"
+                                    text: qsTr("按 OK 切换")
                                     color: screen.accent
                                 }
                             }
                             Hint {
                                 width: parent.width
                                 wrapMode: Text.Wrap
-                                text: screen.ruleMode ? "海外 4K 与 AI 走专线，国内影视直连并拦截广告"
-                                                      : "全机流量走海外出口，保留家庭局域网投屏互通"
+                                text: screen.ruleMode ? qsTr("海外 4K 与 AI 走专线，国内影视直连并拦截广告")
+                                                      : qsTr("全机流量走海外出口，保留家庭局域网投屏互通")
                             }
                         }
                     }
@@ -408,18 +409,19 @@ FocusScope {
                                 TvLabel {
                                     objectName: "tvBridgeTitle"
                                     Layout.fillWidth: true
-                                    text: "两步中转桥接：" + (screen.controller.bridge.enabled ? "已开启" : "已关闭")
+                                    text: screen.controller.bridge.enabled ? qsTr("两步中转桥接：已开启") : qsTr("两步中转桥接：已关闭")
                                 }
                                 Hint {
                                     visible: bridgeTile.focused
-                                    text: "OK 开关"
+                                    text: qsTr("OK 开关")
                                     color: screen.accent
                                 }
                             }
                             Hint {
                                 width: parent.width
                                 wrapMode: Text.Wrap
-                                text: "经 " + screen.entryLine.name + " 加速至 " + screen.friendlyLineName(screen.exitLine.name)
+                                text: TarnTokens.fillIn(qsTr("经 %1 加速至 %2"),
+                                                        [screen.entryLine.name, screen.friendlyLineName(screen.exitLine.name)])
                             }
                         }
                     }
@@ -437,14 +439,14 @@ FocusScope {
                             spacing: 6
                             TvLabel {
                                 width: parent.width
-                                text: "手机免打字配对同步"
+                                text: qsTr("手机免打字配对同步")
                             }
                             Hint {
                                 objectName: "tvPairHint"
                                 width: parent.width
                                 wrapMode: Text.Wrap
-                                text: screen.controller.pairCode.length > 0 ? "手机打开 /pair 输入右侧 6 位码"
-                                                                            : "按 OK 生成 6 位码，手机打开 /pair 同步"
+                                text: screen.controller.pairCode.length > 0 ? qsTr("手机打开 /pair 输入右侧 6 位码")
+                                                                            : qsTr("按 OK 生成 6 位码，手机打开 /pair 同步")
                             }
                         }
                         Rectangle {
@@ -484,12 +486,12 @@ FocusScope {
                                 TvLabel {
                                     objectName: "tvUpdateTitle"
                                     Layout.fillWidth: true
-                                    text: screen.updateKnown ? "发现新版本 v" + screen.info.latestVersion
-                                                             : "版本自动更新 · v1.4.0"
+                                    text: screen.updateKnown ? qsTr("发现新版本 v%1").arg(screen.info.latestVersion)
+                                                             : qsTr("版本自动更新 · v1.4.0")
                                 }
                                 Hint {
                                     visible: updateTile.focused || screen.updateKnown
-                                    text: screen.updateKnown ? "按 OK 升级" : "按 OK 检测"
+                                    text: screen.updateKnown ? qsTr("按 OK 升级") : qsTr("按 OK 检测")
                                     color: screen.accent
                                 }
                             }
@@ -498,8 +500,8 @@ FocusScope {
                                 width: parent.width
                                 wrapMode: Text.Wrap
                                 text: screen.updateBusy ? screen.controller.updateMessage
-                                    : screen.updateKnown ? "SHA-256 校验包已就绪，按 OK 自动下载安装"
-                                                         : "后台自动检测新版 TV 安装包并一键升级"
+                                    : screen.updateKnown ? qsTr("SHA-256 校验包已就绪，按 OK 自动下载安装")
+                                                         : qsTr("后台自动检测新版 TV 安装包并一键升级")
                             }
                         }
                     }
@@ -518,8 +520,8 @@ FocusScope {
                     spacing: 12
                     Repeater {
                         model: [
-                            "专线节点 (" + screen.lineEntries.count + ")",
-                            "精细分流规则 (" + screen.groupEntries.count + " 组)"
+                            qsTr("专线节点 (%1)").arg(screen.lineEntries.count),
+                            qsTr("精细分流规则 (%1 组)").arg(screen.groupEntries.count)
                         ]
                         delegate: TvFocusTile {
                             id: chip
@@ -578,10 +580,10 @@ FocusScope {
                                 required property int index
                                 readonly property bool current: screen.connected && row.id === screen.exitLine.id
                                 readonly property bool maintenance: row.pingMs > 499
-                                readonly property string badge: current ? "当前出口"
-                                    : maintenance ? "维护中"
-                                    : row.warning.length > 0 ? "建议桥接"
-                                    : lineTile.focused ? "按 OK 连接" : ""
+                                readonly property string badge: current ? qsTr("当前出口")
+                                    : maintenance ? qsTr("维护中")
+                                    : row.warning.length > 0 ? qsTr("建议桥接")
+                                    : lineTile.focused ? qsTr("按 OK 连接") : ""
                                 readonly property color badgeColor: current ? screen.accent
                                     : maintenance ? screen.amber
                                     : row.warning.length > 0 ? screen.grey : screen.accent
@@ -642,8 +644,8 @@ FocusScope {
                             delegate: TvFocusTile {
                                 id: groupTile
                                 required property var row
-                                readonly property string actionLabel: row.action === "direct" ? "本地直连"
-                                    : row.action === "reject" ? "拦截广告" : "走代理专线"
+                                readonly property string actionLabel: row.action === "direct" ? qsTr("本地直连")
+                                    : row.action === "reject" ? qsTr("拦截广告") : qsTr("走代理专线")
                                 readonly property color actionColor: row.action === "direct" ? "#FFCBD5E1"
                                     : row.action === "reject" ? screen.amber : screen.accent
                                 objectName: "tvGroup_" + row.id
@@ -661,7 +663,7 @@ FocusScope {
                                         spacing: 4
                                         TvLabel {
                                             width: parent.width
-                                            text: groupTile.row.name + "（" + groupTile.row.totalRuleCount + " 条规则）"
+                                            text: qsTr("%1（%n 条规则）", "", groupTile.row.totalRuleCount).arg(groupTile.row.name)
                                         }
                                         Hint {
                                             width: parent.width
@@ -670,7 +672,7 @@ FocusScope {
                                     }
                                     TarnText {
                                         objectName: "groupAction"
-                                        text: groupTile.actionLabel + (groupTile.focused ? " · 按 OK 切换" : "")
+                                        text: groupTile.focused ? qsTr("%1 · 按 OK 切换").arg(groupTile.actionLabel) : groupTile.actionLabel
                                         font: TarnTokens.font(14, 600)
                                         color: groupTile.actionColor
                                     }

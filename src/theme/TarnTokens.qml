@@ -59,6 +59,13 @@ QtObject {
         return px * 72 / logicalDpi;
     }
 
+    // A translated text with its %1, %2, ... replaced by the values, all in one pass. Chained arg() calls
+    // would take a "%1" or "%2" inside an inserted value (a line name like "a%2Fb", a server's text) for
+    // the place of the next value.
+    function fillIn(text: string, values: var): string {
+        return text.replace(/%(\d+)/g, (match, n) => n >= 1 && n <= values.length ? String(values[n - 1]) : match);
+    }
+
     // A font of the theme: size in logical pixels, CSS-style weight (400 regular, 500 medium, 600 semi-bold).
     function font(px: real, weight: int): font {
         return Qt.font({ family: fontFamily, pointSize: pt(px), weight: weight > 0 ? weight : 400 });

@@ -31,14 +31,14 @@ Item {
         TarnText {
             objectName: "currentDevice"
             visible: action.current
-            text: "本机在线"
+            text: qsTr("本机在线")
             font: TarnTokens.font(12.5, 500)
             color: TarnTokens.accent
         }
         TapLink {
             objectName: "confirmRemove"
             visible: !action.current && action.pending
-            text: "确认退出"
+            text: qsTr("确认退出")
             font: TarnTokens.font(12.5, 500)
             color: TarnTokens.error
             onTapped: action.confirm()
@@ -46,7 +46,7 @@ Item {
         TapLink {
             objectName: "cancelRemove"
             visible: !action.current && action.pending
-            text: "取消"
+            text: qsTr("取消")
             font: TarnTokens.font(12.5, 400)
             color: TarnTokens.textSecondary
             onTapped: action.cancel()
@@ -54,7 +54,7 @@ Item {
         TapLink {
             objectName: "askRemove"
             visible: !action.current && !action.pending
-            text: "退出设备"
+            text: qsTr("退出设备")
             font: TarnTokens.font(12.5, 400)
             color: TarnTokens.textSecondary
             onTapped: action.ask()

@@ -46,7 +46,7 @@ Rectangle {
             spacing: 8
             TarnText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "客户端版本与自动更新"
+                text: qsTr("客户端版本与自动更新")
                 font: TarnTokens.font(14, 600)
                 color: TarnTokens.text
             }
@@ -85,7 +85,7 @@ Rectangle {
                 spacing: 8
                 TarnText {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "自动检测更新"
+                    text: qsTr("自动检测更新")
                     font: TarnTokens.font(13, 400)
                     color: TarnTokens.text
                 }
@@ -95,13 +95,13 @@ Rectangle {
                     checked: card.controller.autoUpdateEnabled
                     onToggled: value => {
                         card.controller.setAutoUpdateEnabled(value);
-                        card.showToast(value ? "已开启后台自动更新检测" : "已关闭后台自动更新检测");
+                        card.showToast(value ? qsTr("已开启后台自动更新检测") : qsTr("已关闭后台自动更新检测"));
                     }
                 }
             }
             TarnButton {
                 objectName: "checkUpdate"
-                label: card.checking ? "检测中..." : "检查更新"
+                label: card.checking ? qsTr("检测中...") : qsTr("检查更新")
                 variant: "secondary"
                 implicitHeight: 36
                 icon: "refresh"
@@ -110,7 +110,7 @@ Rectangle {
             TarnButton {
                 objectName: "upgrade"
                 visible: card.available || card.busy
-                label: card.busy ? "正在升级..." : "一键升级至 v" + (card.info ? card.info.latestVersion : "")
+                label: card.busy ? qsTr("正在升级...") : qsTr("一键升级至 v%1").arg(card.info ? card.info.latestVersion : "")
                 variant: "primary"
                 implicitHeight: 36
                 icon: "system_update"

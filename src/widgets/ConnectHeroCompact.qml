@@ -66,7 +66,7 @@ Column {
             objectName: "mainButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            label: hero.connected ? "断开连接" : hero.connecting ? "握手探活..." : "一键连接"
+            label: hero.connected ? qsTr("断开连接") : hero.connecting ? qsTr("握手探活...") : qsTr("一键连接")
             icon: hero.connected ? "power_settings_new" : "bolt"
             variant: "primary"
             height: 42
@@ -96,16 +96,16 @@ Column {
             ConnectStepRow {
                 objectName: "originStep"
                 width: steps.width
-                tag: "起点"
+                tag: qsTr("起点")
                 active: hero.connected
-                name: hero.lanShare ? "本机 + 局域网共享" : "本机系统隧道"
-                detail: hero.globalMode ? "全局模式" : "规则模式 (" + hero.groupCount + " 组)"
+                name: hero.lanShare ? qsTr("本机 + 局域网共享") : qsTr("本机系统隧道")
+                detail: hero.globalMode ? qsTr("全局模式") : qsTr("规则模式 (%1 组)").arg(hero.groupCount)
             }
             ConnectStepRow {
                 objectName: "relayStep"
                 visible: hero.bridgeOn
                 width: steps.width
-                tag: "中转"
+                tag: qsTr("中转")
                 active: hero.connected
                 name: hero.entryLine ? hero.entryLine.name : ""
                 detail: hero.entryLine ? hero.entryLine.protocol + " · " + hero.entryLine.pingMs + " ms" : ""
@@ -113,9 +113,9 @@ Column {
             ConnectStepRow {
                 objectName: "exitStep"
                 width: steps.width
-                tag: "出口"
+                tag: qsTr("出口")
                 active: hero.connected
-                name: hero.exitLine ? hero.exitLine.name : "暂无可用线路"
+                name: hero.exitLine ? hero.exitLine.name : qsTr("暂无可用线路")
                 detail: hero.exitLine ? (hero.exitLine.note !== "" ? hero.exitLine.note : hero.exitLine.protocol)
                                         + " · " + hero.exitLine.pingMs + " ms"
                                       : ""
@@ -132,7 +132,7 @@ Column {
             objectName: "downFigure"
             width: parent.half
             compact: true
-            label: "下行"
+            label: qsTr("下行")
             rateText: hero.downText
         }
         Rectangle {
@@ -146,7 +146,7 @@ Column {
             objectName: "upFigure"
             width: parent.half
             compact: true
-            label: "上行"
+            label: qsTr("上行")
             rateText: hero.upText
         }
     }

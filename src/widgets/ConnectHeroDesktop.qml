@@ -82,12 +82,12 @@ Column {
                 spacing: 24
                 ConnectRateFigure {
                     objectName: "downFigure"
-                    label: "实时下行"
+                    label: qsTr("实时下行")
                     rateText: hero.downText
                 }
                 ConnectRateFigure {
                     objectName: "upFigure"
-                    label: "实时上行"
+                    label: qsTr("实时上行")
                     rateText: hero.upText
                 }
             }
@@ -99,7 +99,7 @@ Column {
             objectName: "mainButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            label: hero.connected ? "断开连接" : hero.connecting ? "正在握手..." : "一键连接"
+            label: hero.connected ? qsTr("断开连接") : hero.connecting ? qsTr("正在握手...") : qsTr("一键连接")
             icon: hero.connected ? "power_settings_new" : "bolt"
             variant: "primary"
             height: 44
@@ -127,9 +127,9 @@ Column {
         TarnPathStepCard {
             objectName: "originCard"
             width: cards.unit * 10
-            stepLabel: "起点 · 我的设备"
-            title: hero.lanShare ? "本机 + 局域网共享" : "本机系统代理"
-            subtitle: hero.globalMode ? "全局模式 · 全流量代理" : "规则模式 · " + hero.groupCount + " 组精细分流"
+            stepLabel: qsTr("起点 · 我的设备")
+            title: hero.lanShare ? qsTr("本机 + 局域网共享") : qsTr("本机系统代理")
+            subtitle: hero.globalMode ? qsTr("全局模式 · 全流量代理") : qsTr("规则模式 · %1 组精细分流").arg(hero.groupCount)
             metric: ""
             active: hero.connected
         }
@@ -144,7 +144,7 @@ Column {
             objectName: "relayCard"
             visible: hero.bridgeOn
             width: visible ? cards.unit * 11 : 0
-            stepLabel: "第一步 · 中转加速"
+            stepLabel: qsTr("第一步 · 中转加速")
             title: hero.entryLine ? hero.entryLine.name : ""
             subtitle: hero.entryLine ? hero.entryLine.note + " · " + hero.entryLine.protocol : ""
             metric: hero.entryLine ? hero.entryLine.pingMs + " ms" : ""
@@ -161,8 +161,8 @@ Column {
         TarnPathStepCard {
             objectName: "exitCard"
             width: cards.unit * 11
-            stepLabel: hero.bridgeOn ? "第二步 · 最终出口" : "直连出口节点"
-            title: hero.exitLine ? hero.exitLine.name : "暂无可用线路"
+            stepLabel: hero.bridgeOn ? qsTr("第二步 · 最终出口") : qsTr("直连出口节点")
+            title: hero.exitLine ? hero.exitLine.name : qsTr("暂无可用线路")
             subtitle: hero.exitLine ? (hero.exitLine.note !== "" ? hero.exitLine.note : hero.exitLine.protocol)
                                       + " · " + hero.exitLine.protocol
                                     : ""
@@ -182,8 +182,8 @@ Column {
             objectName: "modeExplanation"
             width: parent.width - links.width - 16
             anchors.verticalCenter: parent.verticalCenter
-            text: hero.globalMode ? "全局模式：所有国内外网页与应用流量均经加密出口转发（局域网除外）"
-                                  : "规则模式：国内网站与局域网直连满速，海外、流媒体与 AI 自动走加密出口"
+            text: hero.globalMode ? qsTr("全局模式：所有国内外网页与应用流量均经加密出口转发（局域网除外）")
+                                  : qsTr("规则模式：国内网站与局域网直连满速，海外、流媒体与 AI 自动走加密出口")
             font: TarnTokens.font(12.5, 400)
             color: TarnTokens.textSecondary
             elide: Text.ElideRight
@@ -196,12 +196,12 @@ Column {
             spacing: 16
             PlainLink {
                 objectName: "rulesLink"
-                text: "分流规则 →"
+                text: qsTr("分流规则 →")
                 onTapped: hero.navigate(2)
             }
             PlainLink {
                 objectName: "bridgeLink"
-                text: "调整桥接 →"
+                text: qsTr("调整桥接 →")
                 onTapped: hero.navigate(3)
             }
         }

@@ -30,7 +30,7 @@ Column {
             id: title
             objectName: "lineTableTitle"
             anchors.verticalCenter: parent.verticalCenter
-            text: "可用专线 (" + table.lines.count + ")"
+            text: qsTr("可用专线 (%1)").arg(table.lines.count)
             font: TarnTokens.font(15, 600)
             color: TarnTokens.text
         }
@@ -39,7 +39,7 @@ Column {
             objectName: "showAllLink"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: "全部与测速 →"
+            text: qsTr("全部与测速 →")
             size: 13
             weight: 400
             color: TarnTokens.textSecondary
@@ -162,10 +162,10 @@ Column {
                     x: entry.shareUnit * 7
                     width: entry.shareUnit * 3
                     anchors.verticalCenter: parent.verticalCenter
-                    text: table.connected && entry.isExit ? "当前出口"
-                        : table.connected && entry.isEntry ? "中转加速"
+                    text: table.connected && entry.isExit ? qsTr("当前出口")
+                        : table.connected && entry.isEntry ? qsTr("中转加速")
                         : entry.hasWarning ? entry.line.warning
-                        : "就绪"
+                        : qsTr("就绪")
                     color: (table.connected && (entry.isExit || entry.isEntry)) ? TarnTokens.accent
                          : entry.hasWarning ? TarnTokens.amber
                          : TarnTokens.textMuted
@@ -210,7 +210,7 @@ Column {
                         visible: table.connected && entry.isExit
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "使用中"
+                        text: qsTr("使用中")
                         font: TarnTokens.font(12.5, 600)
                         color: TarnTokens.accent
                     }
@@ -221,7 +221,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         padH: 4
                         padV: 2
-                        text: "连接"
+                        text: qsTr("连接")
                         onTapped: table.connectRequested(entry.line.id, entry.line.name)
                     }
                 }

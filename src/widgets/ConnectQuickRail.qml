@@ -41,7 +41,7 @@ Column {
             id: ovpnTitle
             width: parent.width - ovpnImport.width - 8
             anchors.verticalCenter: parent.verticalCenter
-            text: "OpenVPN 证书"
+            text: qsTr("OpenVPN 证书")
             font: TarnTokens.font(14, 600)
             color: TarnTokens.text
             elide: Text.ElideRight
@@ -52,7 +52,7 @@ Column {
             objectName: "ovpnImportLink"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: "+ 导入 .ovpn"
+            text: qsTr("+ 导入 .ovpn")
             weight: 400
             color: TarnTokens.textSecondary
             onTapped: rail.importRequested()
@@ -71,7 +71,7 @@ Column {
             x: 12
             width: parent.width - 24 - (ovpnLink.visible ? ovpnLink.width + 8 : 0)
             anchors.verticalCenter: parent.verticalCenter
-            text: rail.ovpnLine ? rail.ovpnLine.name : "暂未导入企业 .ovpn 证书"
+            text: rail.ovpnLine ? rail.ovpnLine.name : qsTr("暂未导入企业 .ovpn 证书")
             font: TarnTokens.font(12.5, rail.ovpnLine ? 500 : 400)
             color: rail.ovpnLine ? TarnTokens.text : TarnTokens.textSecondary
             elide: Text.ElideRight
@@ -84,7 +84,7 @@ Column {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            text: rail.connected && rail.ovpnLine && rail.exitId === rail.ovpnLine.id ? "已连接" : "连接"
+            text: rail.connected && rail.ovpnLine && rail.exitId === rail.ovpnLine.id ? qsTr("已连接") : qsTr("连接")
             onTapped: rail.ovpnConnectRequested()
         }
     }
@@ -98,7 +98,7 @@ Column {
             id: lanTitle
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - lanSwitch.width - 8
-            text: "共享给同 Wi-Fi 设备"
+            text: qsTr("共享给同 Wi-Fi 设备")
             font: TarnTokens.font(14, 600)
             color: TarnTokens.text
             elide: Text.ElideRight
@@ -123,7 +123,7 @@ Column {
         objectName: "lanAddress"
         TarnText {
             objectName: "lanAddressLabel"
-            text: rail.lanShare ? "同 Wi-Fi 设备代理 " : "本机系统代理 "
+            text: rail.lanShare ? qsTr("同 Wi-Fi 设备代理 ") : qsTr("本机系统代理 ")
             font: TarnTokens.font(12, 400)
             color: TarnTokens.textSecondary
         }
@@ -146,7 +146,7 @@ Column {
             id: keepTitle
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - keepSwitch.width - 8
-            text: "后台持续保活"
+            text: qsTr("后台持续保活")
             font: TarnTokens.font(14, 600)
             color: TarnTokens.text
             elide: Text.ElideRight
@@ -170,10 +170,10 @@ Column {
         objectName: "keepAliveText"
         width: rail.width
         wrapMode: Text.Wrap
-        text: !rail.keepAliveEnabled ? "已暂停后台自动重连巡检"
-            : rail.connected ? "关窗驻留后台 · 已巡检 " + rail.keepAliveCount + " 次"
-                               + (rail.healCount >= 1 ? " · 自愈 " + rail.healCount + " 次" : "")
-            : "关闭窗口不退出，每 20 秒巡检断线自动重连"
+        text: !rail.keepAliveEnabled ? qsTr("已暂停后台自动重连巡检")
+            : rail.connected ? qsTr("关窗驻留后台 · 已巡检 %n 次", "", rail.keepAliveCount)
+                               + (rail.healCount >= 1 ? " · " + qsTr("自愈 %n 次", "", rail.healCount) : "")
+            : qsTr("关闭窗口不退出，每 20 秒巡检断线自动重连")
         font: TarnTokens.font(12, 400)
         color: TarnTokens.textSecondary
     }
@@ -186,7 +186,7 @@ Column {
         TarnButton {
             id: minimizeButton
             objectName: "minimizeButton"
-            label: "最小化"
+            label: qsTr("最小化")
             icon: "remove"
             variant: "secondary"
             height: 32
@@ -196,7 +196,7 @@ Column {
         TarnButton {
             objectName: "hideButton"
             width: rail.width - minimizeButton.width - 8
-            label: "收起到状态栏"
+            label: qsTr("收起到状态栏")
             icon: "arrow_upward"
             variant: "secondary"
             height: 32
@@ -216,7 +216,7 @@ Column {
             id: versionRow
             anchors.verticalCenter: parent.verticalCenter
             TarnText {
-                text: "版本 "
+                text: qsTr("版本 ")
                 font: TarnTokens.font(12.5, 400)
                 color: TarnTokens.textSecondary
             }
@@ -232,8 +232,8 @@ Column {
             objectName: "updateLink"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: rail.updateAvailable ? "升级 v" + rail.latestVersion + " →"
-                : rail.checking ? "检测中..." : "检查自动更新"
+            text: rail.updateAvailable ? qsTr("升级 v%1 →").arg(rail.latestVersion)
+                : rail.checking ? qsTr("检测中...") : qsTr("检查自动更新")
             color: rail.updateAvailable ? TarnTokens.accent : TarnTokens.textSecondary
             onTapped: rail.updateCheckRequested()
         }

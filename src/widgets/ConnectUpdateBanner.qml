@@ -51,7 +51,7 @@ Rectangle {
                     objectName: "bannerTitle"
                     width: parent.width
                     text: banner.busy ? banner.message
-                                      : "发现新版本 v" + banner.latestVersion + " "
+                                      : qsTr("发现新版本 v%1").arg(banner.latestVersion) + " "
                                         + (banner.sizeLabel !== "" ? "· " + banner.sizeLabel : "")
                     font: TarnTokens.font(13.5, 600)
                     color: TarnTokens.text
@@ -73,7 +73,7 @@ Rectangle {
                 objectName: "upgradeButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                label: banner.busy ? "升级中..." : "立即升级并重启"
+                label: banner.busy ? qsTr("升级中...") : qsTr("立即升级并重启")
                 variant: "primary"
                 height: 32
                 insets: 14

@@ -39,7 +39,7 @@ Popup {
     onClosed: destroy()
 
     function statusText(status: string): string {
-        return status === "pass" ? "通过" : status === "fail" ? "失败" : "跳过";
+        return status === "pass" ? qsTr("通过") : status === "fail" ? qsTr("失败") : qsTr("跳过");
     }
     function statusColor(status: string): color {
         return status === "pass" ? TarnTokens.accent : status === "fail" ? TarnTokens.error : TarnTokens.textMuted;
@@ -62,7 +62,7 @@ Popup {
                 TarnText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - closeButton.width - 10
-                    text: "连接诊断" + (dialog.lineName !== "" ? " · " + dialog.lineName : "")
+                    text: qsTr("连接诊断") + (dialog.lineName !== "" ? " · " + dialog.lineName : "")
                     font: TarnTokens.font(16, 600)
                     color: TarnTokens.text
                     elide: Text.ElideRight
@@ -71,7 +71,7 @@ Popup {
                     id: closeButton
                     objectName: "doctorClose"
                     anchors.right: parent.right
-                    label: "关闭"
+                    label: qsTr("关闭")
                     variant: "ghost"
                     height: 30
                     onTap: () => dialog.close()
@@ -127,7 +127,7 @@ Popup {
             TarnText {
                 objectName: "doctorRunning"
                 visible: dialog.running
-                text: "正在诊断第 " + (dialog.steps.length + 1) + " 步…"
+                text: qsTr("正在诊断第 %1 步…").arg(dialog.steps.length + 1)
                 font: TarnTokens.font(12.5, 400)
                 color: TarnTokens.textMuted
             }

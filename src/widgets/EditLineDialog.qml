@@ -44,14 +44,14 @@ Popup {
             ctl.setOvpnCredentials(line.id, ovpnUserField.text.trim(), ovpnPasswordField.text);
         ctl.updateLineMeta(line.id, name, noteField.text.trim());
         close();
-        toast("线路信息已保存");
+        toast(qsTr("线路信息已保存"));
     }
 
     contentItem: Column {
         spacing: 14
 
         TarnText {
-            text: "编辑线路信息"
+            text: qsTr("编辑线路信息")
             font: TarnTokens.font(16, 600)
             color: TarnTokens.text
         }
@@ -59,14 +59,14 @@ Popup {
             id: nameField
             objectName: "nameField"
             width: parent.width
-            label: "线路名称"
+            label: qsTr("线路名称")
             text: dialog.line.name
         }
         TarnTextField {
             id: noteField
             objectName: "noteField"
             width: parent.width
-            label: "简短用途备注"
+            label: qsTr("简短用途备注")
             text: dialog.line.note
         }
         TarnTextField {
@@ -74,7 +74,7 @@ Popup {
             objectName: "ovpnUserField"
             visible: dialog.needsCredentials
             width: parent.width
-            label: "OpenVPN 用户名"
+            label: qsTr("OpenVPN 用户名")
             text: dialog.line.params.authUser ?? ""
         }
         TarnTextField {
@@ -82,7 +82,7 @@ Popup {
             objectName: "ovpnPasswordField"
             visible: dialog.needsCredentials
             width: parent.width
-            label: "OpenVPN 密码（留空则保持不变）"
+            label: qsTr("OpenVPN 密码（留空则保持不变）")
             echoMode: TextInput.Password
         }
         Rectangle {
@@ -96,9 +96,9 @@ Popup {
                 id: info
                 objectName: "infoText"
                 readonly property var parts: [
-                    { text: "协议：", figure: false }, { text: dialog.line.protocol, figure: true },
-                    { text: " · 地址：", figure: false }, { text: dialog.line.host + ":" + dialog.line.port, figure: true },
-                    { text: " · 摘要：", figure: false }, { text: dialog.line.credentialMask, figure: true }
+                    { text: qsTr("协议："), figure: false }, { text: dialog.line.protocol, figure: true },
+                    { text: " · " + qsTr("地址："), figure: false }, { text: dialog.line.host + ":" + dialog.line.port, figure: true },
+                    { text: " · " + qsTr("摘要："), figure: false }, { text: dialog.line.credentialMask, figure: true }
                 ]
                 readonly property string text: parts.map(part => part.text).join("")
                 x: 10
@@ -130,7 +130,7 @@ Popup {
             TarnButton {
                 objectName: "saveButton"
                 width: parent.width - cancelButton.width - 10
-                label: "保存修改"
+                label: qsTr("保存修改")
                 variant: "primary"
                 height: 38
                 insets: 16
@@ -139,7 +139,7 @@ Popup {
             TarnButton {
                 id: cancelButton
                 objectName: "cancelButton"
-                label: "取消"
+                label: qsTr("取消")
                 variant: "secondary"
                 height: 38
                 insets: 16

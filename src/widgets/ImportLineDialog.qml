@@ -48,7 +48,7 @@ Popup {
                 "</ca>"].join("\n");
     }
     function fillSample() {
-        noteField.text = "东京公司内网.ovpn";
+        noteField.text = qsTr("东京公司内网.ovpn");
         pasteBox.text = sampleProfile();
         errorText = "";
     }
@@ -76,7 +76,7 @@ Popup {
         const error = ctl.importLineQml(pasteBox.text, noteField.text.trim());
         if (error === "") {
             close();
-            toast("线路已导入");
+            toast(qsTr("线路已导入"));
         } else {
             errorText = error;
         }
@@ -85,7 +85,7 @@ Popup {
     FileDialog {
         id: fileDialog
         objectName: "fileDialog"
-        title: "选择本地 OpenVPN 配置文件"
+        title: qsTr("选择本地 OpenVPN 配置文件")
         fileMode: FileDialog.OpenFile
         nameFilters: ["OpenVPN (*.ovpn *.conf)", "All (*)"]
         onAccepted: dialog.takeFile(selectedFile)
@@ -100,7 +100,7 @@ Popup {
             TarnText {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
-                text: "导入线路或 OpenVPN 证书"
+                text: qsTr("导入线路或 OpenVPN 证书")
                 font: TarnTokens.font(16, 600)
                 color: TarnTokens.text
             }
@@ -109,7 +109,7 @@ Popup {
                 objectName: "closeButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                label: "关闭"
+                label: qsTr("关闭")
                 variant: "ghost"
                 height: 30
                 insets: 10
@@ -132,13 +132,13 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 TarnText {
-                    text: "导入 .ovpn 证书文件"
+                    text: qsTr("导入 .ovpn 证书文件")
                     font: TarnTokens.font(13.5, 500)
                     color: TarnTokens.text
                 }
                 TarnText {
                     width: parent.width
-                    text: "选择本地 OpenVPN 配置文件"
+                    text: qsTr("选择本地 OpenVPN 配置文件")
                     font: TarnTokens.font(12, 400)
                     color: TarnTokens.textSecondary
                     elide: Text.ElideRight
@@ -150,7 +150,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
-                label: "选择文件"
+                label: qsTr("选择文件")
                 variant: "secondary"
                 height: 34
                 insets: 12
@@ -164,7 +164,7 @@ Popup {
             TarnText {
                 id: pasteLabel
                 anchors.verticalCenter: parent.verticalCenter
-                text: "或直接粘贴线路链接 / 证书内容"
+                text: qsTr("或直接粘贴线路链接 / 证书内容")
                 font: TarnTokens.font(12.5, 400)
                 color: TarnTokens.textSecondary
             }
@@ -173,7 +173,7 @@ Popup {
                 objectName: "sampleLink"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: "填入示例证书"
+                text: qsTr("填入示例证书")
                 onTapped: dialog.fillSample()
             }
         }
@@ -201,7 +201,7 @@ Popup {
                 color: TarnTokens.text
                 wrapMode: TextEdit.WrapAnywhere
                 selectByMouse: true
-                placeholderText: "粘贴 anytls://、hysteria2://、tuic://、vless://、trojan:// 或 .ovpn 文本"
+                placeholderText: qsTr("粘贴 anytls://、hysteria2://、tuic://、vless://、trojan:// 或 .ovpn 文本")
                 placeholderTextColor: TarnTokens.field.hintColor
                 leftPadding: TarnTokens.field.paddingH
                 rightPadding: TarnTokens.field.paddingH
@@ -227,7 +227,7 @@ Popup {
                 id: noteField
                 objectName: "noteField"
                 width: parent.width
-                label: "备注名称（选填）"
+                label: qsTr("备注名称（选填）")
             }
             TarnText {
                 objectName: "errorText"
@@ -246,7 +246,7 @@ Popup {
             TarnButton {
                 objectName: "importNowButton"
                 width: parent.width - cancelButton.width - 10
-                label: "立即导入"
+                label: qsTr("立即导入")
                 variant: "primary"
                 height: 38
                 insets: 16
@@ -255,7 +255,7 @@ Popup {
             TarnButton {
                 id: cancelButton
                 objectName: "cancelButton"
-                label: "取消"
+                label: qsTr("取消")
                 variant: "secondary"
                 height: 38
                 insets: 16

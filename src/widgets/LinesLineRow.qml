@@ -137,7 +137,7 @@ Item {
                 objectName: "rowInUse"
                 visible: row.inUse
                 anchors.verticalCenter: parent.verticalCenter
-                text: "当前使用"
+                text: qsTr("当前使用")
                 font: TarnTokens.font(12.5, 600)
                 color: TarnTokens.accent
             }
@@ -151,14 +151,14 @@ Item {
                 visible: !row.inUse
                 padH: 6
                 padV: 3
-                text: "连接"
+                text: qsTr("连接")
                 onTapped: row.connectRequested()
             }
             PlainLink {
                 objectName: "rowDiagnose"
                 padH: 6
                 padV: 3
-                text: "诊断"
+                text: qsTr("诊断")
                 weight: 400
                 color: TarnTokens.textSecondary
                 onTapped: row.diagnoseRequested()
@@ -167,7 +167,7 @@ Item {
                 objectName: "rowEdit"
                 padH: 6
                 padV: 3
-                text: "编辑"
+                text: qsTr("编辑")
                 weight: 400
                 color: TarnTokens.textSecondary
                 onTapped: row.editRequested()

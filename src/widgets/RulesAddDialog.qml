@@ -20,16 +20,16 @@ Dialog {
     property string errorText: ""
 
     readonly property var typeChoices: [
-        { text: "域名后缀 (DOMAIN-SUFFIX)", value: "DOMAIN-SUFFIX" },
-        { text: "域名关键字 (DOMAIN-KEYWORD)", value: "DOMAIN-KEYWORD" },
-        { text: "完整域名 (DOMAIN)", value: "DOMAIN" },
-        { text: "IP 网段 (IP-CIDR)", value: "IP-CIDR" },
-        { text: "目标端口 (PORT)", value: "PORT" }
+        { text: qsTr("域名后缀 (DOMAIN-SUFFIX)"), value: "DOMAIN-SUFFIX" },
+        { text: qsTr("域名关键字 (DOMAIN-KEYWORD)"), value: "DOMAIN-KEYWORD" },
+        { text: qsTr("完整域名 (DOMAIN)"), value: "DOMAIN" },
+        { text: qsTr("IP 网段 (IP-CIDR)"), value: "IP-CIDR" },
+        { text: qsTr("目标端口 (PORT)"), value: "PORT" }
     ]
     readonly property var actionChoices: [
-        { text: "走代理 / 桥接出口", value: "proxy" },
-        { text: "走本地直连", value: "direct" },
-        { text: "直接拦截阻断", value: "reject" }
+        { text: qsTr("走代理 / 桥接出口"), value: "proxy" },
+        { text: qsTr("走本地直连"), value: "direct" },
+        { text: qsTr("直接拦截阻断"), value: "reject" }
     ]
 
     function save() {
@@ -81,17 +81,19 @@ Dialog {
         spacing: 0
 
         TarnText {
-            text: "新增自定义分流规则"
+            text: qsTr("新增自定义分流规则")
             font: TarnTokens.font(16, 600)
             color: TarnTokens.text
         }
 
-        Caption { text: "匹配类型" }
+        Caption { text: qsTr("匹配类型") }
         PanelChoiceBox {
             objectName: "ruleTypeChoice"
             Layout.fillWidth: true
             model: dialog.typeChoices
-            currentIndex: dialog.typeChoices.findIndex(c => c.value === dialog.ruleType)
+            // Read from the model itself: the translated choices of another language reset the box, and
+            // the choice is then found again.
+            currentIndex: model.findIndex(c => c.value === dialog.ruleType)
             onPicked: value => dialog.ruleType = value
         }
 
@@ -100,18 +102,18 @@ Dialog {
             objectName: "rulePatternField"
             Layout.fillWidth: true
             Layout.topMargin: 12
-            label: "匹配内容（如 " + dialog.patternExample + " 或 10.20.0.0/16）"
+            label: qsTr("匹配内容（如 %1 或 10.20.0.0/16）").arg(dialog.patternExample)
             monospace: true
             font: TarnTokens.mono(13, 400)
             onAccepted: dialog.save()
         }
 
-        Caption { text: "流量去向" }
+        Caption { text: qsTr("流量去向") }
         PanelChoiceBox {
             objectName: "ruleActionChoice"
             Layout.fillWidth: true
             model: dialog.actionChoices
-            currentIndex: dialog.actionChoices.findIndex(c => c.value === dialog.ruleAction)
+            currentIndex: model.findIndex(c => c.value === dialog.ruleAction)
             onPicked: value => dialog.ruleAction = value
         }
 
@@ -120,7 +122,7 @@ Dialog {
             objectName: "ruleNoteField"
             Layout.fillWidth: true
             Layout.topMargin: 12
-            label: "备注（选填）"
+            label: qsTr("备注（选填）")
             onAccepted: dialog.save()
         }
 
@@ -142,14 +144,14 @@ Dialog {
             TarnButton {
                 objectName: "saveRule"
                 Layout.fillWidth: true
-                label: "保存规则"
+                label: qsTr("保存规则")
                 variant: "primary"
                 implicitHeight: 38
                 onTap: () => dialog.save()
             }
             TarnButton {
                 objectName: "cancelRule"
-                label: "取消"
+                label: qsTr("取消")
                 variant: "secondary"
                 implicitHeight: 38
                 onTap: () => dialog.close()

@@ -11,8 +11,8 @@ Item {
     required property bool compact
     signal removeRequested()
 
-    readonly property string actionLabel: rule.action === "direct" ? "本地直连"
-                                        : rule.action === "reject" ? "直接拦截" : "走代理出口"
+    readonly property string actionLabel: rule.action === "direct" ? qsTr("本地直连")
+                                        : rule.action === "reject" ? qsTr("直接拦截") : qsTr("走代理出口")
     readonly property color actionColor: rule.action === "direct" ? TarnTokens.textSecondary
                                        : rule.action === "reject" ? TarnTokens.amber : TarnTokens.text
 
@@ -20,7 +20,7 @@ Item {
 
     component RemoveLink: TapLink {
         objectName: "removeRule"
-        text: "删除"
+        text: qsTr("删除")
         font: TarnTokens.font(12.5, 400)
         color: TarnTokens.error
     }

@@ -19,7 +19,7 @@ Item {
         for (const suffix of row.group.domainSuffix)
             parts.push("." + suffix);
         for (const keyword of row.group.domainKeyword)
-            parts.push("关键字:" + keyword);
+            parts.push(qsTr("关键字:%1").arg(keyword));
         for (const cidr of row.group.ipCidr)
             parts.push(cidr);
         return parts.join("   ");
@@ -52,7 +52,7 @@ Item {
         }
         TarnText {
             objectName: "groupCountTail"
-            text: " 条明细 " + (countText.open ? "▴" : "▾")
+            text: qsTr(" 条明细 ", "", countText.count) + (countText.open ? "▴" : "▾")
             font: TarnTokens.font(11.5, 400)
             color: TarnTokens.textMuted
         }

@@ -50,7 +50,9 @@ ColumnLayout {
             ]
             textRole: "label"
             valueRole: "value"
-            currentIndex: Math.max(0, indexOfValue(card.controller.languageSetting))
+            // Read from the model itself: the translated choices of the new language reset the box, and
+            // the setting is then found again.
+            currentIndex: Math.max(0, model.findIndex(choice => choice.value === card.controller.languageSetting))
             onActivated: card.controller.setLanguageSetting(currentValue)
         }
     }

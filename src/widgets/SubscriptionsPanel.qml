@@ -15,7 +15,7 @@ Column {
     property var showToast: function (text) {}
 
     TarnText {
-        text: "订阅"
+        text: qsTr("订阅")
         font: TarnTokens.font(15, 600)
         color: TarnTokens.textOnSurface
     }
@@ -27,18 +27,18 @@ Column {
             id: nameField
             objectName: "subscriptionNameField"
             width: Math.min(180, panel.width * 0.3)
-            label: "名称（选填）"
+            label: qsTr("名称（选填）")
         }
         TarnTextField {
             id: urlField
             objectName: "subscriptionUrlField"
             width: panel.width - nameField.width - addButton.width - 16
-            label: "订阅地址（HTTPS）"
+            label: qsTr("订阅地址（HTTPS）")
         }
         TarnButton {
             id: addButton
             objectName: "subscriptionAddButton"
-            label: "添加订阅"
+            label: qsTr("添加订阅")
             anchors.verticalCenter: parent.verticalCenter
             onTap: function () {
                 const url = urlField.text.trim();
@@ -69,8 +69,8 @@ Column {
                 TarnText {
                     width: parent.width
                     elide: Text.ElideRight
-                    text: row.modelData.name + " · " + row.modelData.lineCount + " 条线路"
-                          + (row.modelData.skipped > 0 ? "（" + row.modelData.skipped + " 条已跳过）" : "")
+                    text: row.modelData.name + " · " + qsTr("%n 条线路", "", row.modelData.lineCount)
+                          + (row.modelData.skipped > 0 ? qsTr("（%n 条已跳过）", "", row.modelData.skipped) : "")
                     font: TarnTokens.font(13, 600)
                     color: TarnTokens.textOnSurface
                 }
@@ -97,9 +97,9 @@ Column {
                 objectName: "subscriptionInterval"
                 // Off, every six hours, every day: one press moves to the next.
                 readonly property var choices: [0, 360, 1440]
-                label: row.modelData.intervalMinutes === 0 ? "自动刷新：关"
-                       : (row.modelData.intervalMinutes % 1440 === 0 ? "每 " + row.modelData.intervalMinutes / 1440 + " 天"
-                                                                     : "每 " + Math.round(row.modelData.intervalMinutes / 60) + " 小时")
+                label: row.modelData.intervalMinutes === 0 ? qsTr("自动刷新：关")
+                       : (row.modelData.intervalMinutes % 1440 === 0 ? qsTr("每 %n 天", "", row.modelData.intervalMinutes / 1440)
+                                                                     : qsTr("每 %n 小时", "", Math.round(row.modelData.intervalMinutes / 60)))
                 variant: "ghost"
                 anchors.verticalCenter: parent.verticalCenter
                 onTap: function () {
@@ -110,7 +110,7 @@ Column {
             TarnButton {
                 id: refreshButton
                 objectName: "subscriptionRefresh"
-                label: "刷新"
+                label: qsTr("刷新")
                 variant: "secondary"
                 anchors.verticalCenter: parent.verticalCenter
                 onTap: function () {
@@ -122,7 +122,7 @@ Column {
             TarnButton {
                 id: removeButton
                 objectName: "subscriptionRemove"
-                label: "删除"
+                label: qsTr("删除")
                 variant: "secondary"
                 anchors.verticalCenter: parent.verticalCenter
                 onTap: function () {

@@ -10,8 +10,8 @@ Rectangle {
     property string value
     property var onChanged: null
 
-    readonly property var segments: [{ value: "proxy", text: "代理" }, { value: "direct", text: "直连" },
-        { value: "reject", text: "拦截" }]
+    readonly property var segments: [{ value: "proxy", text: qsTr("代理") }, { value: "direct", text: qsTr("直连") },
+        { value: "reject", text: qsTr("拦截") }]
 
     implicitWidth: row.implicitWidth + 5
     implicitHeight: row.implicitHeight + 5

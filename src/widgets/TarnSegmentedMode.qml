@@ -10,7 +10,8 @@ Rectangle {
     property string value
     property var onChanged: null
 
-    readonly property var segments: [{ value: "rule", text: "规则模式" }, { value: "global", text: "全局模式" }]
+    readonly property var segments: [{ value: "rule", text: qsTr("规则模式") },
+        { value: "global", text: qsTr("全局模式") }]
 
     implicitWidth: row.implicitWidth + 6
     implicitHeight: row.implicitHeight + 6

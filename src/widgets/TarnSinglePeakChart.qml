@@ -95,7 +95,7 @@ Item {
                 color: TarnTokens.accent
             }
             TarnText {
-                text: " 最高"
+                text: qsTr(" 最高")
                 font: TarnTokens.font(11, 500)
                 color: TarnTokens.accent
             }
@@ -103,7 +103,7 @@ Item {
         TarnText {
             id: last
             anchors.right: parent.right
-            text: "今天"
+            text: qsTr("今天")
             font: TarnTokens.font(11, 400)
             color: TarnTokens.textMuted
         }

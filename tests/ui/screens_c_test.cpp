@@ -1,8 +1,9 @@
 // Qt Quick tests of every screen with a real controller: outside text (deployment values, backend answers,
-// update notes) is drawn as its literal text and never fetched from, and every control is reachable by
-// keyboard.
+// update notes) is drawn as its literal text and never fetched from, every control is reachable by
+// keyboard, and the English interface leaves no Chinese text behind.
 #include <QCoreApplication>
 #include <QGlyphRun>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTcpServer>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "controller_test_access.h"
+#include "core/interface_language.h"
 #include "main/app_module.h"
 #include "services/controller/tarn_controller.h"
 #include "settings/deployment_settings.h"
@@ -90,12 +92,19 @@ public:
     // origin "backend": a bootstrap answer with markup in every text of lines, account, devices, groups
     // and custom rules, an update whose notes hold markup, and a status message with markup.
     // origin "long": the same answer with a long unbroken text in every field instead of the markup.
+    // origin "plain": the same answer with plain ASCII in every field, so that no outside text holds a
+    // Chinese character; "plain-connected": that one connected, keep-alive on with checks and a recovery.
+    // origin "percent": the same answer with "%1" and "%2" (as in a percent-encoded "/") in every field.
     // Any other origin: the built-in state.
     Q_INVOKABLE QObject* controllerFrom(const QString& origin)
     {
+        const bool plain = origin.startsWith(QLatin1String("plain"));
+        const bool percent = origin == QLatin1String("percent");
         const QString m = origin == QLatin1String("long")
                               ? QStringLiteral("很长的名字Very-Long-Name-").repeated(6) + QStringLiteral("🇯🇵")
-                              : markup();
+                          : plain   ? QStringLiteral("Plain-Outside-Text")
+                          : percent ? QStringLiteral("Line-%1-%2F")
+                                    : markup();
         DeploymentSettings settings = m_saved;
         if (origin == QLatin1String("deployment")) {
             for (auto it = settings.lineHosts.begin(); it != settings.lineHosts.end(); ++it)
@@ -114,7 +123,7 @@ public:
         DeploymentSettings::setCurrent(settings);
         auto controller = std::make_unique<TarnController>();
         DeploymentSettings::setCurrent(m_saved);
-        if (origin == QLatin1String("backend") || origin == QLatin1String("long")) {
+        if (origin == QLatin1String("backend") || origin == QLatin1String("long") || plain || percent) {
             const std::string t = m.toStdString();
             const ordered_json payload = {
                 {"ok", true},
@@ -162,12 +171,42 @@ public:
             access.setUpdateInfo(info);
             controller->setLastMessage(m);
         }
+        if (origin == QLatin1String("plain-connected")) {
+            TarnControllerTestAccess access(*controller);
+            access.setState(TunnelState::connected);
+            access.setConnectedSeconds(75);
+            access.setKeepAlive(true, 3, 1);
+            access.notify();
+        }
         QQmlEngine::setObjectOwnership(controller.get(), QQmlEngine::CppOwnership);
         m_controllers.push_back(std::move(controller));
         return m_controllers.back().get();
     }
 
+    // Shows the interface in `language` ("zh" or "en") as the language setting does: the translation
+    // installed, then every binding that uses a translated text evaluated again.
+    Q_INVOKABLE bool setUiLanguage(const QString& language)
+    {
+        const bool installed = installUiTranslation(language);
+        if (m_engine)
+            m_engine->retranslate();
+        return installed && m_engine;
+    }
+    void setEngine(QQmlEngine* engine) { m_engine = engine; }
+
+    // Whether the item is a TarnText, or a type made from one.
+    Q_INVOKABLE bool isTarnText(QObject* item) const
+    {
+        for (const QMetaObject* meta = item ? item->metaObject() : nullptr; meta; meta = meta->superClass()) {
+            const QByteArrayView name(meta->className());
+            if (name == "TarnText" || name.startsWith("TarnText_QML"))
+                return true;
+        }
+        return false;
+    }
+
 private:
+    QPointer<QQmlEngine> m_engine;
     RequestRecorder m_server;
     DeploymentSettings m_saved;
     std::vector<std::unique_ptr<TarnController>> m_controllers;
@@ -183,6 +222,7 @@ public slots:
         initialiseAppModule(*engine);
         if (!m_fixture)
             m_fixture = std::make_unique<ScreensFixture>();
+        m_fixture->setEngine(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     }
 

@@ -2,8 +2,8 @@ import QtQuick
 import QtTest
 import Tarnvale
 
-// Long names from the backend at narrow widths: every text stays inside its screen (cut with an ellipsis
-// or wrapped), none runs off the right edge. Rows that scroll sideways on purpose (the protocol tabs) may
+// Long names from the backend at narrow widths, in Chinese and in English: every text stays inside its
+// screen (cut with an ellipsis or wrapped), none runs off the right edge. Rows that scroll sideways on purpose (the protocol tabs) may
 // reach past it.
 TestCase {
     id: tc
@@ -21,10 +21,16 @@ TestCase {
     function test_longTextsStayInside_data() {
         const rows = [];
         for (const screen of ["AccountScreen", "LinesScreen", "ConnectScreen", "RulesScreen", "BridgeScreen"]) {
-            for (const width of [320, 400, 1000])
-                rows.push({ tag: screen + " " + width, screen: screen, width: width });
+            for (const width of [320, 400, 1000]) {
+                rows.push({ tag: screen + " " + width, screen: screen, width: width, language: "zh" });
+                // English texts run longer than the Chinese ones.
+                rows.push({ tag: screen + " " + width + " English", screen: screen, width: width, language: "en" });
+            }
         }
         return rows;
+    }
+    function cleanup() {
+        verify(fixture.setUiLanguage("zh"));
     }
     function test_longTextsStayInside(data) {
         const properties = { controller: fixture.controllerFrom("long"), showToast: text => {},
@@ -34,6 +40,7 @@ TestCase {
         const component = Qt.createComponent(AppModule.screenUrl(data.screen));
         const screen = createTemporaryObject(component, tc.parent, properties);
         verify(screen);
+        verify(fixture.setUiLanguage(data.language));
         waitForRendering(screen);
         const outside = [];
         let texts = 0;

@@ -1,6 +1,7 @@
 import QtQuick
 
-// Entry of the screen tests that go through every screen: plain text and keyboard reach.
+// Entry of the screen tests that go through every screen: plain text, keyboard reach, fonts, layout and
+// the English interface.
 Item {
     width: 1200
     height: 900
@@ -9,4 +10,5 @@ Item {
     KeyboardCases {}
     FontCases {}
     LayoutCases {}
+    EnglishCases {}
 }
