@@ -144,14 +144,15 @@ void HostWindow::onTrayActivated(TrayIcon::Activation)
 QList<TrayIcon::MenuItem> HostWindow::trayMenu() const
 {
     return {
-        {showWindowCommand, QStringLiteral("显示主界面")},
-        {minimizeCommand, QStringLiteral("最小化到任务栏")},
-        {hideCommand, QStringLiteral("收起到状态栏（隐藏窗口）")},
+        {showWindowCommand, QCoreApplication::translate("HostWindow", "显示主界面")},
+        {minimizeCommand, QCoreApplication::translate("HostWindow", "最小化到任务栏")},
+        {hideCommand, QCoreApplication::translate("HostWindow", "收起到状态栏（隐藏窗口）")},
         {0, {}},
-        {toggleTunnelCommand, m_trayConnected ? QStringLiteral("断开连接") : QStringLiteral("一键连接")},
-        {checkUpdateCommand, QStringLiteral("检查自动更新...")},
+        {toggleTunnelCommand, m_trayConnected ? QCoreApplication::translate("HostWindow", "断开连接")
+                                              : QCoreApplication::translate("HostWindow", "一键连接")},
+        {checkUpdateCommand, QCoreApplication::translate("HostWindow", "检查自动更新...")},
         {0, {}},
-        {cleanQuitCommand, QStringLiteral("断开并退出 Tarnvale")},
+        {cleanQuitCommand, QCoreApplication::translate("HostWindow", "断开并退出 Tarnvale")},
     };
 }
 

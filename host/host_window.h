@@ -3,6 +3,7 @@
 // host side and the tray icon, and keeps the window alive in the tray while the app module's keep-alive
 // is on.
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -40,7 +41,10 @@ public:
     static constexpr int tooltipLimit = 127; // UTF-16 code units, as the notification area allows
     // How long the app module has to take the tunnel down on a quit before the program ends regardless.
     static constexpr int cleanQuitLimitMs = 20000;
-    static QString initialTooltip() { return QStringLiteral("Tarnvale v1.4.0 · 状态栏常驻已就绪"); }
+    static QString initialTooltip()
+    {
+        return QCoreApplication::translate("HostWindow", "Tarnvale v1.4.0 · 状态栏常驻已就绪");
+    }
 
     using AppStarter = std::function<std::unique_ptr<TarnController>(QQuickView&, const AppLaunch&)>;
 
@@ -80,7 +84,10 @@ public:
 
     // How long a close waits for the tunnel to stop before the window closes anyway.
     static constexpr int closeStopLimitMs = 15000;
-    static QString stoppingText() { return QStringLiteral("正在断开连接并恢复系统网络，完成后关闭窗口..."); }
+    static QString stoppingText()
+    {
+        return QCoreApplication::translate("HostWindow", "正在断开连接并恢复系统网络，完成后关闭窗口...");
+    }
 
     // "Tarnvale · " + summary, cut to the tooltip limit (never in the middle of a surrogate pair).
     [[nodiscard]] static QString tooltipFor(const QString& summary);

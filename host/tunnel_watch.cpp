@@ -1,5 +1,7 @@
 #include "tunnel_watch.h"
 
+#include <QCoreApplication>
+
 #include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
@@ -21,8 +23,9 @@ void TunnelWatch::onChanged()
         const VpnLine exit = c.activeExitLine();
         // Up again on another exit after a recovery: the keep-alive failed over.
         if (!m_exitId.isEmpty() && exit.id != m_exitId && c.healCount() > m_heals && m_notify)
-            m_notify(QStringLiteral("Tarnvale 已切换线路"),
-                     QStringLiteral("原出口无响应，已自动切换至 ") + exit.name);
+            m_notify(
+                QCoreApplication::translate("TunnelWatch", "Tarnvale 已切换线路"),
+                QCoreApplication::translate("TunnelWatch", "原出口无响应，已自动切换至 %1").arg(exit.name));
         m_exitId = exit.id;
         m_heals = c.healCount();
     } else if (m_wasConnected && c.stayConnected() &&
@@ -31,8 +34,9 @@ void TunnelWatch::onChanged()
         // gone. A disconnect the user asked for clears stayConnected first; a line switch or a settings
         // reload passes through connecting without a recovery.
         const QString reason = c.lastMessage();
-        m_notify(QStringLiteral("Tarnvale 隧道已断开"),
-                 reason.isEmpty() ? QStringLiteral("正在自动恢复连接...") : reason);
+        m_notify(QCoreApplication::translate("TunnelWatch", "Tarnvale 隧道已断开"),
+                 reason.isEmpty() ? QCoreApplication::translate("TunnelWatch", "正在自动恢复连接...")
+                                  : reason);
     }
     if (!connected && !c.stayConnected())
         m_exitId.clear();

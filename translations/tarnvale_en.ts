@@ -1068,6 +1068,45 @@
     </message>
 </context>
 <context>
+    <name>HostWindow</name>
+    <message>
+        <source>显示主界面</source>
+        <translation>Show window</translation>
+    </message>
+    <message>
+        <source>最小化到任务栏</source>
+        <translation>Minimise to taskbar</translation>
+    </message>
+    <message>
+        <source>收起到状态栏（隐藏窗口）</source>
+        <translation>Hide to the status bar (hide the window)</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>一键连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>检查自动更新...</source>
+        <translation>Check for updates...</translation>
+    </message>
+    <message>
+        <source>断开并退出 Tarnvale</source>
+        <translation>Disconnect and quit Tarnvale</translation>
+    </message>
+    <message>
+        <source>Tarnvale v1.4.0 · 状态栏常驻已就绪</source>
+        <translation>Tarnvale v1.4.0 · running in the status bar</translation>
+    </message>
+    <message>
+        <source>正在断开连接并恢复系统网络，完成后关闭窗口...</source>
+        <translation>Disconnecting and restoring the system network; the window closes when done...</translation>
+    </message>
+</context>
+<context>
     <name>ImportLineDialog</name>
     <message>
         <source>东京公司内网.ovpn</source>
@@ -2245,6 +2284,25 @@
     <message>
         <source>隧道已停止</source>
         <translation>The tunnel has stopped</translation>
+    </message>
+</context>
+<context>
+    <name>TunnelWatch</name>
+    <message>
+        <source>Tarnvale 已切换线路</source>
+        <translation>Tarnvale switched lines</translation>
+    </message>
+    <message>
+        <source>原出口无响应，已自动切换至 %1</source>
+        <translation>The exit stopped answering; switched to %1</translation>
+    </message>
+    <message>
+        <source>Tarnvale 隧道已断开</source>
+        <translation>Tarnvale tunnel disconnected</translation>
+    </message>
+    <message>
+        <source>正在自动恢复连接...</source>
+        <translation>Reconnecting automatically...</translation>
     </message>
 </context>
 <context>
