@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
@@ -523,6 +524,7 @@ private:
     qint64 m_downRate = 0;
     qint64 m_upRate = 0;
     std::unique_ptr<QTimer> m_clockTimer;
+    QElapsedTimer m_clockTick; // since the clock's last tick
     UserAccount m_user;
     BridgeSettings m_bridge;
     QList<DeviceSession> m_devices;

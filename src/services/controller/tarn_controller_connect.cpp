@@ -228,7 +228,12 @@ QCoro::Task<bool> TarnController::connectInternal()
             }
             noteLineAnswered(exitLine.id, result.latencyMs);
         }
+        m_clockTick.start();
         replaceTimer(m_clockTimer, this, m_timings.clockMs, false, [this] {
+            // On its own (the samples stopped): back to the plain pace.
+            if (m_clockTimer && m_clockTimer->interval() != m_timings.clockMs)
+                m_clockTimer->start(m_timings.clockMs);
+            m_clockTick.restart();
             ++m_connectedSeconds;
             emit clockChanged();
         });
@@ -264,6 +269,18 @@ void TarnController::onTraffic(qint64 down, qint64 up)
     m_downRate = down;
     m_upRate = up;
     addTrafficBytes(down, up);
+    // While samples come, the clock ticks with them, so that the rates and the clock change in one frame
+    // rather than two each second: a sample at least three quarters of a tick after the last one ticks
+    // it, and every sample pushes the clock's own tick to a quarter past the next sample's time.
+    if (m_clockTimer && m_clockTimer->isActive()) {
+        const int quarter = m_timings.clockMs / 4;
+        if (m_clockTick.elapsed() >= m_timings.clockMs - quarter) {
+            m_clockTick.restart();
+            ++m_connectedSeconds;
+            emit clockChanged();
+        }
+        m_clockTimer->start(m_timings.clockMs + quarter);
+    }
     emit ratesChanged();
 }
 
