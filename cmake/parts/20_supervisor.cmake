@@ -5,6 +5,7 @@ target_sources(tarnvale_core PRIVATE
   src/core/tunnel_supervisor_probe.cpp
   src/core/tunnel_supervisor_traffic.cpp
   src/core/tunnel_supervisor_proxy.cpp
+  src/core/tunnel_supervisor_files.cpp
   src/core/tunnel_supervisor.h
   src/core/http_client.cpp
   src/core/http_client.h

@@ -1,4 +1,5 @@
-// Pieces of the tunnel supervisor shared by its files: the log category and a bounded TCP connect.
+// Pieces of the tunnel supervisor shared by its files: the log category, the run folder's names and a
+// bounded TCP connect.
 #pragma once
 
 #include <QLoggingCategory>
@@ -11,6 +12,10 @@ namespace tarnvale {
 Q_DECLARE_LOGGING_CATEGORY(lcTunnel)
 
 namespace detail {
+
+// Each start's private folder in the temp folder, and the lock that tells its owner is alive.
+inline const QString runFolderPrefix = QStringLiteral("tarnvale_rt_");
+inline const QString runLockName = QStringLiteral("owner.lock");
 
 // One TCP connect with a bound; true once connected. Ends as soon as the attempt is decided.
 QCoro::Task<bool> connectWithin(QString host, int port, int timeoutMs);
