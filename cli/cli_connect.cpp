@@ -125,6 +125,7 @@ TARN_CLI_COMMAND(
             });
     }
     controller.loadConfigState(state.configInputs(0, 0, {}));
+    controller.setCoreDebugLog(logLevel == LogLevel::debug);
 
     QString linkId;
     if (args.has(QStringLiteral("--link"))) {

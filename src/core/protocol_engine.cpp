@@ -104,7 +104,7 @@ ordered_json ProtocolEngine::buildSingBoxConfig(const SingBoxConfigInputs& input
     outbounds.push_back(ordered_json{{"type", "direct"}, {"tag", "direct"}});
 
     ordered_json document = ordered_json::object();
-    document["log"] = ordered_json{{"level", "info"}};
+    document["log"] = ordered_json{{"level", inputs.coreDebugLog ? "debug" : "info"}};
     document["inbounds"] = ordered_json::array({ordered_json{
         {"type", "mixed"},
         {"tag", sharedInboundTag},

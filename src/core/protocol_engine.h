@@ -40,6 +40,9 @@ struct SingBoxConfigInputs
     std::optional<QStringList> localAddresses;
     // TUN mode: the core's tun inbound beside the mixed one.
     bool tun = false;
+    // The core's own log: "debug" or "info". Never quieter than info: a start waits for the core's
+    // "started" line, which it logs at that level.
+    bool coreDebugLog = false;
 };
 
 class ProtocolEngine

@@ -106,8 +106,16 @@ private slots:
         m_env.remove(QStringLiteral("TARNVALE_DEPLOYMENT"));
     }
 
+    void connectDownloadInterrupt_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addRow("info") << QStringLiteral("info");
+        QTest::addRow("debug, the core's too") << QStringLiteral("debug");
+    }
+
     void connectDownloadInterrupt()
     {
+        QFETCH(QString, level);
         ProbeAndPayloadServer web;
         QVERIFY(web.isListening());
         const int exitPort = freePort();
@@ -152,7 +160,7 @@ private slots:
         const QString link =
             QStringLiteral("trojan://pw@127.0.0.1:%1?sni=demo.tarnvale.test&insecure=1#Loop").arg(exitPort);
         cli.start(QStringLiteral(TARNVALE_CLI),
-                  {"--deployment", deployment, "connect", "--link", link, "--log-level", "info"});
+                  {"--deployment", deployment, "connect", "--link", link, "--log-level", level});
         QVERIFY(cli.waitForStarted(5000));
         QString out;
         auto readOut = [&] {
@@ -210,7 +218,10 @@ private slots:
         const QString log = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(log.contains(QRegularExpression(QStringLiteral("\\[info\\] core: .*inbound connection"))),
                  qPrintable(log));
-        QVERIFY2(!log.contains(QStringLiteral("[debug]")), qPrintable(log));
+        if (level == u"debug")
+            QVERIFY2(log.contains(QStringLiteral("[debug] core: ")), qPrintable(log));
+        else
+            QVERIFY2(!log.contains(QStringLiteral("[debug]")), qPrintable(log));
         QCOMPARE(gsettings({"get", "org.gnome.system.proxy", "mode"}), modeBefore);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("tarnvale_rt_*")}, QDir::Dirs), QStringList());
 

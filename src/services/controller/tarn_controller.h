@@ -319,6 +319,8 @@ public:
     // restarts with it. Not kept in the preferences file, whose keys are fixed: each run starts without.
     [[nodiscard]] bool tunMode() const { return m_tunMode; }
     void setTunMode(bool on);
+    // The core logs its debug lines too (for a run that prints them).
+    void setCoreDebugLog(bool on) { m_coreDebugLog = on; }
     // User and password an OpenVPN line hands to its program ("auth-user-pass"); false for no such line.
     Q_INVOKABLE bool setOvpnCredentials(const QString& lineId, const QString& user, const QString& password);
     // Whether that line's profile asks for a user and password.
@@ -495,6 +497,7 @@ private:
     TunnelState m_state = TunnelState::disconnected;
     bool m_stayConnected = false;
     bool m_tunMode = false;
+    bool m_coreDebugLog = false;
     bool m_reconnectQueued = false;
     bool m_patrolBusy = false;
     // connectInFlight: the pending connect shared by every caller (tarn_controller_connect.cpp).

@@ -147,6 +147,7 @@ QCoro::Task<bool> TarnController::connectInternal()
         inputs.groups = self->m_groups;
         inputs.activeLineId = self->m_activeLineId;
         inputs.tun = self->m_tunMode;
+        inputs.coreDebugLog = self->m_coreDebugLog;
         return ProtocolEngine::buildSingBoxConfigJson(inputs);
     };
     auto onTraffic = [self](qint64 down, qint64 up) {
