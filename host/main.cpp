@@ -56,7 +56,7 @@ QIcon programIcon()
     const int fontId =
         QFontDatabase::addApplicationFont(QStringLiteral(":/Tarnvale/fonts/MaterialIcons-Regular.ttf"));
     const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    QFont font(families.isEmpty() ? QStringLiteral("Material Icons") : families.first());
+    QFont font(families.isEmpty() ? QStringLiteral("Tarnvale Icons") : families.first());
     font.setPixelSize(44);
     painter.setFont(font);
     painter.setPen(Qt::white);

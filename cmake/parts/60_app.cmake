@@ -35,10 +35,22 @@ foreach(qml IN LISTS TARN_QML_FILES)
 endforeach()
 set_source_files_properties(src/theme/TarnTokens.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
-# The icon font comes from the Debian package and is embedded, so the program needs no font installed.
+# The icon font comes from the Debian package and is embedded, so the program needs no font installed. The
+# embedded copy is renamed to a family of its own (the glyphs are unchanged): a system with the font
+# installed would otherwise be used instead, often its WOFF2 file, decompressed on every start.
 set(TARN_ICON_FONT /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
   CACHE FILEPATH "Icon font embedded in the app module")
-configure_file(${TARN_ICON_FONT} ${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf COPYONLY)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fonts)
+execute_process(
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/rename_font_family.py ${TARN_ICON_FONT}
+    ${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf "Material Icons" "Tarnvale Icons"
+  RESULT_VARIABLE tarn_font_renamed)
+if(NOT tarn_font_renamed EQUAL 0)
+  message(FATAL_ERROR "the icon font ${TARN_ICON_FONT} could not be embedded")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARN_ICON_FONT}
+  ${CMAKE_SOURCE_DIR}/cmake/rename_font_family.py)
 set_source_files_properties(${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf
   PROPERTIES QT_RESOURCE_ALIAS fonts/MaterialIcons-Regular.ttf)
 
