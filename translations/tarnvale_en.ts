@@ -1075,7 +1075,7 @@
     </message>
     <message>
         <source>最小化到任务栏</source>
-        <translation>Minimise to taskbar</translation>
+        <translation>Minimize to taskbar</translation>
     </message>
     <message>
         <source>收起到状态栏（隐藏窗口）</source>

@@ -18,6 +18,7 @@
 
 #include "../integration/test_doubles.h"
 #include "../integration/test_servers.h"
+#include "core/log_ring.h"
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
@@ -172,7 +173,6 @@ private slots:
         controller->startBackgroundServices();
         controller->setKeepAliveEnabled(true);
         QVERIFY(QCoro::waitFor(controller->connect()));
-
         QRandomGenerator random(20261231);
         QElapsedTimer clock;
         clock.start();
@@ -185,8 +185,21 @@ private slots:
         int events = 0, recoveries = 0, kills = 0, stalls = 0, backendRestarts = 0;
         while ((clock.elapsed() < endMs || events < 4 * warmUpEvents) && events < 400) {
             if (events >= warmUpEvents) {
-                if (!rssWarm)
+                if (!rssWarm) {
+                    // The log ring is a cache that fills up to its bound once and then stays as large: it
+                    // is filled now with copies of what the warm-up events wrote, so that its entries have
+                    // the sizes later events replace them with and only growth per event remains.
+                    LogRing& ring = LogRing::global();
+                    const QList<LogEntry> written = ring.entries();
+                    QVERIFY(!written.isEmpty());
+                    for (qsizetype i = 0; ring.size() < ring.capacity(); ++i) {
+                        const LogEntry& entry = written.at(i % written.size());
+                        // Copies of their own: a shared string would cost nothing until replaced.
+                        ring.append(entry.level, QString(entry.source.constData(), entry.source.size()),
+                                    QString(entry.text.constData(), entry.text.size()));
+                    }
                     rssWarm = residentKib();
+                }
                 heapSamples.append(heapInUseKib());
             }
             const int kind = random.bounded(3);
