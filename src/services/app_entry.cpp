@@ -15,6 +15,10 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     auto controller = std::make_unique<TarnController>(options.timings);
     if (options.configure)
         options.configure(*controller);
+    // The first screen is the sign-in until the stored one has been checked, not the main screen for a
+    // moment before it.
+    if (options.userStore)
+        controller->expectStoredSignIn();
     // Before the screens load, so they open in the chosen language.
     controller->applyStartupPrefs();
     auto startServices = [observer = options.observer, store = options.userStore,
