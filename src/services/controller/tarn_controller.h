@@ -429,9 +429,10 @@ public:
     // From now on the user's lines, rules, bridge, subscriptions and choice are read from and written to
     // this store; a change of its file by another process is read back.
     void useUserStore(std::shared_ptr<UserStore> store);
-    // Until the sign-in kept in the store's keychain has been checked with the backend, nobody is signed
-    // in: the screens show the sign-in until the check succeeds. useUserStore calls it; the start-up calls
-    // it before the first screen when a store will be used.
+    // The sign-in kept in the store's keychain is checked with the backend once the store was first read;
+    // until then the default account's background sign-in waits, so that it cannot take the place of the
+    // user's own. useUserStore calls it; the start-up calls it before the services start when a store will
+    // be used.
     void expectStoredSignIn();
     // True while that check is still running.
     [[nodiscard]] bool storedSignInPending() const { return m_storedSignInPending; }

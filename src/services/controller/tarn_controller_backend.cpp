@@ -413,7 +413,7 @@ QCoro::Task<> TarnController::restoreStoredSignIn()
             m_loggedIn = true;
             signedIn = true;
         } else {
-            // Not checked, or refused: nobody is signed in on it.
+            // Not checked, or refused: the token is not used; the start goes on as without one.
             if (m_token == stored->token)
                 m_token = previous;
             if (verdict == Verdict::refused) {

@@ -145,10 +145,6 @@ void TarnController::expectStoredSignIn()
     if (m_storedSignInPending || m_storeRead)
         return;
     m_storedSignInPending = true;
-    if (m_loggedIn) {
-        m_loggedIn = false;
-        notify();
-    }
 }
 
 QCoro::Task<> TarnController::saveUserData()
