@@ -3025,5 +3025,9 @@
         <source>%1；%2</source>
         <translation>%1; %2</translation>
     </message>
+    <message>
+        <source>登录已失效，请重新登录</source>
+        <translation>Your sign-in has expired. Please sign in again.</translation>
+    </message>
 </context>
 </TS>

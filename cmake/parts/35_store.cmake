@@ -10,7 +10,7 @@ target_sources(tarnvale_core PRIVATE
 target_link_libraries(tarnvale_core PUBLIC Qt6Keychain::Qt6Keychain)
 
 # Twice: with no keychain (no session bus), and with one (a private session bus and an unlocked keyring).
-tarn_add_test(user_store_test LABEL integration SOURCES tests/store/user_store_test.cpp
+tarn_add_test(user_store_test LABEL integration SOURCES tests/store/user_store_test.cpp LIBS devserver_fixture
   ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
 target_compile_definitions(user_store_test PRIVATE TARN_CLI="$<TARGET_FILE:tarnvale-cli>")
 add_dependencies(user_store_test tarnvale-cli)

@@ -15,6 +15,9 @@ std::unique_ptr<TarnController> startClient(const std::function<void(TarnControl
     auto controller = std::make_unique<TarnController>(options.timings);
     if (options.configure)
         options.configure(*controller);
+    // The default account's background sign-in waits until the user's own stored sign-in has been tried.
+    if (options.userStore)
+        controller->expectStoredSignIn();
     // Before the screens load, so they open in the chosen language.
     controller->applyStartupPrefs();
     auto startServices = [observer = options.observer, store = options.userStore,

@@ -10,11 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "devserver_fixture.h"
 #include "services/controller/tarn_controller.h"
 #include "services/store/subscription_book.h"
 #include "services/store/user_store.h"
+#include "settings/deployment_settings.h"
 
 using namespace tarnvale;
+using namespace tarnvale::testing;
 
 namespace {
 
@@ -23,6 +26,26 @@ const QString hy2B = QStringLiteral("hy2://secret-bravo-8@b.example.test:8443?sn
 const QString tuicC =
     QStringLiteral("tuic://1b4e28ba-2fa1-11d2-883f-0016d3cca427:secret-charlie-9@c.example.test:443"
                    "?sni=c.example.test&congestion_control=bbr&alpn=h3#Charlie");
+
+// A loopback port nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// The keychain entry of the account's sign-in, as the controller writes it.
+const QString signInKey = QStringLiteral("account-token");
+
+QString signInEntry(const QString& backend, const QString& token)
+{
+    ordered_json entry = {
+        {"backend", backend.toStdString()}, {"email", demoEmail}, {"token", token.toStdString()}};
+    return QString::fromStdString(entry.dump());
+}
 
 // Answers every request with the body and headers it holds at that moment.
 class SubscriptionServer : public QTcpServer
@@ -130,13 +153,55 @@ class UserStoreTest : public QObject
 
     QString storePath() const { return m_home.filePath(QStringLiteral("config/Tarnvale/user_data.json")); }
 
-    std::unique_ptr<TarnController> controllerWithStore()
+    DevServerProcess m_server;
+    DeploymentSettings m_settings;
+
+    // A store given is shared as within one run (the same vault); none stands for a new run.
+    std::unique_ptr<TarnController> controllerWithStore(std::shared_ptr<UserStore> store = nullptr)
     {
         ControllerTimings timings;
         timings.subscriptionCheckMs = 3600 * 1000;
+        timings.heartbeatMs = 3600 * 1000;
         auto controller = std::make_unique<TarnController>(timings);
-        controller->useUserStore(std::make_shared<UserStore>(storePath()));
+        controller->useUserStore(store ? std::move(store) : std::make_shared<UserStore>(storePath()));
         return controller;
+    }
+
+    // Controllers made from now on talk to this backend; no default account signs in behind the test.
+    void useBackend(const QString& apiBase)
+    {
+        DeploymentSettings s = m_settings;
+        s.apiBase = apiBase;
+        s.defaultSignInEmail.clear();
+        s.defaultSignInPassword.clear();
+        DeploymentSettings::setCurrent(s);
+    }
+
+    // What the keychain holds for the sign-in, read as a new run would (nothing without a keychain).
+    static std::optional<QString> keychainEntry()
+    {
+        SecretVault vault;
+        return QCoro::waitFor(vault.read(signInKey));
+    }
+
+    int requestsTo(const char* path) const
+    {
+        int count = 0;
+        for (const auto& r : m_server.requests())
+            count += r["path"] == path ? 1 : 0;
+        return count;
+    }
+
+    // Sign-ins with the demo account's password (the heartbeat of a controller without a token tries the
+    // default account, which has none here).
+    int passwordsSent() const
+    {
+        int count = 0;
+        for (const auto& r : m_server.requests()) {
+            const bool demo = r["body"].is_object() && r["body"].value("email", "") == demoEmail;
+            count += r["path"] == "/api/auth/login" && demo ? 1 : 0;
+        }
+        return count;
     }
 
     // The store has written what the controller holds now (its file no longer changes).
@@ -153,9 +218,21 @@ private slots:
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         if (!m_keychain)
             qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_settings = DeploymentSettings::current();
+        const QString error = m_server.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void init() { QFile::remove(storePath()); }
+    void init()
+    {
+        QFile::remove(storePath());
+        SecretVault vault;
+        QCoro::waitFor(vault.remove(signInKey));
+        QVERIFY(m_server.reset());
+        useBackend(m_server.baseUrl());
+    }
+
+    void cleanupTestCase() { DeploymentSettings::setCurrent(m_settings); }
 
     void decodesEachShape_data()
     {
@@ -356,6 +433,112 @@ private slots:
         QVERIFY(!client->importLine(trojanA, QString()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(*client, storePath()), 10000);
         QCOMPARE(folder.entryList({QStringLiteral("user_data.json.kept-*")}), kept);
+    }
+
+    // Signed in once, the account's token comes back without a password: in a new run with a keychain,
+    // within the run without one. Logging out forgets it for the next start.
+    void signInSurvivesRestart()
+    {
+        const auto store = std::make_shared<UserStore>(storePath());
+        QString token;
+        {
+            auto first = controllerWithStore(store);
+            QTRY_VERIFY_WITH_TIMEOUT(!first->storedSignInPending(), 10000);
+            QVERIFY(first->token().isEmpty());
+            QVERIFY(!QCoro::waitFor(
+                first->login(QLatin1String(demoEmail), QLatin1String(demoPassword), QString())));
+            QVERIFY(first->loggedIn());
+            token = first->token();
+            QVERIFY(!token.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(settled(*first, storePath()), 10000);
+        }
+        QCOMPARE(passwordsSent(), 1);
+
+        auto sameRun = controllerWithStore(store);
+        QTRY_VERIFY_WITH_TIMEOUT(!sameRun->storedSignInPending(), 10000);
+        QCOMPARE(sameRun->token(), token);
+        QCOMPARE(sameRun->user().email, QLatin1String(demoEmail));
+        sameRun.reset();
+
+        auto restarted = controllerWithStore();
+        QTRY_VERIFY_WITH_TIMEOUT(!restarted->storedSignInPending(), 10000);
+        QCOMPARE(restarted->token(), m_keychain ? token : QString());
+        QCOMPARE(keychainEntry().has_value(), m_keychain);
+        // No password was sent again, and the token is in no file of the user's (nor the keyring's).
+        QCOMPARE(passwordsSent(), 1);
+        QCOMPARE(filesHolding(m_home.path(), token.toUtf8()), QStringList());
+        // The keyring runs in a home folder of its own, made for this test.
+        if (m_keychain)
+            QCOMPARE(filesHolding(QDir::homePath(), token.toUtf8()), QStringList());
+
+        restarted->logout();
+        QVERIFY(!restarted->loggedIn());
+        QTRY_VERIFY_WITH_TIMEOUT(!keychainEntry(), 10000);
+        auto afterLogout = controllerWithStore();
+        QTRY_VERIFY_WITH_TIMEOUT(!afterLogout->storedSignInPending(), 10000);
+        QVERIFY(afterLogout->token().isEmpty());
+        QCOMPARE(passwordsSent(), 1);
+    }
+
+    // A stored sign-in is used only on the backend that issued it and only once that backend accepted it;
+    // one it refuses is removed, one that could not be checked is kept for the next start.
+    void storedSignInChecked_data()
+    {
+        QTest::addColumn<QString>("backend"); // "" for the server, "closed" for an address nobody serves
+        QTest::addColumn<QString>("entryBackend");
+        QTest::addColumn<bool>("forged");
+        QTest::addColumn<bool>("serverForgets");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("checks");
+        QTest::addRow("accepted") << ""
+                                  << "" << false << false << true << true << 1;
+        QTest::addRow("token edited in the keychain") << ""
+                                                      << "" << true << false << false << false << 1;
+        QTest::addRow("backend started afresh") << ""
+                                                << "" << false << true << false << false << 1;
+        QTest::addRow("issued by another backend") << ""
+                                                   << "closed" << false << false << false << true << 0;
+        QTest::addRow("backend unreachable") << "closed"
+                                             << "closed" << false << false << false << true << 0;
+    }
+
+    void storedSignInChecked()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, entryBackend);
+        QFETCH(bool, forged);
+        QFETCH(bool, serverForgets);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, kept);
+        QFETCH(int, checks);
+        const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        const auto address = [&](const QString& which) {
+            return which.isEmpty() ? m_server.baseUrl() : closed;
+        };
+        const QString token =
+            forged
+                ? QStringLiteral("0123456789abcdef")
+                : QString::fromLatin1(m_server.signIn(QLatin1String(demoEmail), QLatin1String(demoPassword)));
+        QVERIFY(!token.isEmpty());
+        if (serverForgets)
+            QVERIFY(m_server.reset());
+        const auto store = std::make_shared<UserStore>(storePath());
+        const QString entry = signInEntry(address(entryBackend), token);
+        QCoro::waitFor(store->vault().write(signInKey, entry));
+        useBackend(address(backend));
+        const int signIns = passwordsSent();
+
+        auto c = controllerWithStore(store);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->storedSignInPending(), 10000);
+        QCOMPARE(c->token(), signedIn ? token : QString());
+        QCOMPARE(c->user().email, signedIn ? QString::fromLatin1(demoEmail) : QString());
+        QCOMPARE(requestsTo("/api/client/bootstrap"), checks);
+        QCOMPARE(passwordsSent(), signIns);
+        const std::optional<QString> left = QCoro::waitFor(store->vault().read(signInKey));
+        QCOMPARE(left.value_or(QString()), kept ? entry : QString());
+        // The user is told why the kept sign-in was not used.
+        QCOMPARE(c->lastMessage() == QStringLiteral("登录已失效，请重新登录"), !signedIn && !kept);
     }
 };
 

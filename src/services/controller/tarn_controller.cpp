@@ -12,6 +12,7 @@
 #include "core/log_list_model.h"
 #include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
+#include "services/store/user_store.h"
 #include "settings/deployment_settings.h"
 
 namespace tarnvale {
@@ -285,7 +286,15 @@ QCoro::Task<> swallow(QCoro::Task<> task)
 void TarnController::logout()
 {
     disconnect();
+    ++m_signInGeneration;
     m_loggedIn = false;
+    // The next start asks again. The token stays for this run: the heartbeat still reports with it.
+    if (m_store) {
+        swallow([](std::shared_ptr<UserStore> store) -> QCoro::Task<> {
+            const QString key = QString::fromLatin1(storedSignInKey);
+            co_await store->vault().remove(key);
+        }(m_store));
+    }
     notify();
 }
 

@@ -431,6 +431,13 @@ public:
     // From now on the user's lines, rules, bridge, subscriptions and choice are read from and written to
     // this store; a change of its file by another process is read back.
     void useUserStore(std::shared_ptr<UserStore> store);
+    // The sign-in kept in the store's keychain is checked with the backend once the store was first read;
+    // until then the default account's background sign-in waits, so that it cannot take the place of the
+    // user's own. useUserStore calls it; the start-up calls it before the services start when a store will
+    // be used.
+    void expectStoredSignIn();
+    // True while that check is still running.
+    [[nodiscard]] bool storedSignInPending() const { return m_storedSignInPending; }
     QCoro::Task<> loadUserData();
     // What the store holds of the current state.
     [[nodiscard]] UserData userData() const;
@@ -567,6 +574,16 @@ private:
     // The sign-in of trySyncFromServer: none when accepted, else the failure text. `bootstrapped`, when
     // given, tells whether the bootstrap after an accepted sign-in was applied in full.
     QCoro::Task<std::optional<QString>> signIn(QString email, QString password, bool* bootstrapped = nullptr);
+    // The account's sign-in kept in the keychain (one entry: token, backend address and e-mail): written
+    // after a login, restored once the store was first read, removed on logout.
+    static constexpr const char* storedSignInKey = "account-token";
+    QCoro::Task<> rememberSignIn(QString email);
+    QCoro::Task<> restoreStoredSignIn();
+    bool m_storedSignInPending = false;
+    // The default account's sync was asked for while the stored sign-in was checked; it runs after it.
+    bool m_syncAfterStoredSignIn = false;
+    // Counts logins and logouts: a check that finishes after one of them leaves the state to it.
+    quint64 m_signInGeneration = 0;
     QCoro::Task<> pollTvPairOnce();
     void cancelPairPolling();
     [[nodiscard]] std::unique_ptr<HttpClient> directHttpClient(int timeoutMs = 1800) const;

@@ -9,6 +9,7 @@
 
 #include "core/http_client.h"
 #include "services/controller/tarn_controller.h"
+#include "services/store/user_store.h"
 #include "settings/deployment_settings.h"
 
 namespace tarnvale {
@@ -106,6 +107,50 @@ QString withoutTrailingSlash(QString address)
 QString endpointOf(const QString& pathAndQuery)
 {
     return pathAndQuery.section(QLatin1Char('?'), 0, 0);
+}
+
+// The keychain entry of the account's sign-in: the token with the backend that issued it (it is sent to
+// no other) and the e-mail it was given for, as one compact JSON text.
+struct StoredSignIn
+{
+    QString backend;
+    QString email;
+    QString token;
+};
+
+QString storedSignInText(const StoredSignIn& entry)
+{
+    ordered_json document = ordered_json::object();
+    document["backend"] = entry.backend.toStdString();
+    document["email"] = entry.email.toStdString();
+    document["token"] = entry.token.toStdString();
+    return QString::fromStdString(document.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+// None for an entry that is not one of ours in full (edited, cut short): it cannot be used.
+std::optional<StoredSignIn> parseStoredSignIn(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const ordered_json document =
+        ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+        return std::nullopt;
+    for (const char* key : {"backend", "email", "token"}) {
+        const auto it = document.find(key);
+        if (it == document.end() || !it->is_string())
+            return std::nullopt;
+    }
+    StoredSignIn entry{json_coerce::text(document, "backend"), json_coerce::text(document, "email"),
+                       json_coerce::text(document, "token")};
+    if (entry.backend.isEmpty() || entry.token.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
+// A function, not a constant: a constant would be translated before the translator is installed.
+QString storedSignInExpired()
+{
+    return TarnController::tr("登录已失效，请重新登录");
 }
 
 } // namespace
@@ -271,6 +316,11 @@ QCoro::Task<std::optional<QString>> TarnController::signIn(QString email, QStrin
 
 QCoro::Task<> TarnController::trySyncFromServer(SignIn credentials)
 {
+    // The default account must not take the place of the user's own sign-in while that is checked.
+    if (m_storedSignInPending) {
+        m_syncAfterStoredSignIn = true;
+        co_return;
+    }
     const DeploymentSettings& settings = DeploymentSettings::current();
     co_await signIn(credentials.email.value_or(settings.defaultSignInEmail),
                     credentials.password.value_or(settings.defaultSignInPassword));
@@ -295,9 +345,89 @@ QCoro::Task<std::optional<QString>> TarnController::login(QString email, QString
         co_return signInFailed();
     if (failure)
         co_return failure;
+    ++m_signInGeneration;
+    // Kept before the screens change: a logout from the next screen then removes what was written.
+    co_await rememberSignIn(email.trimmed());
+    if (alive.expired())
+        co_return signInFailed();
     m_loggedIn = true;
     notify();
     co_return std::nullopt;
+}
+
+QCoro::Task<> TarnController::rememberSignIn(QString email)
+{
+    if (!m_store || m_token.isEmpty())
+        co_return;
+    // The store outlives the controller while the keychain job runs.
+    const std::shared_ptr<UserStore> store = m_store;
+    const QString key = QString::fromLatin1(storedSignInKey);
+    const QString entry = storedSignInText({m_apiBase, email, m_token});
+    // Without a keychain the vault keeps it for this run only.
+    co_await store->vault().write(key, entry);
+}
+
+QCoro::Task<> TarnController::restoreStoredSignIn()
+{
+    const std::weak_ptr<int> alive = m_backendLife;
+    const std::shared_ptr<UserStore> store = m_store;
+    const quint64 generation = m_signInGeneration;
+    const QString key = QString::fromLatin1(storedSignInKey);
+    std::optional<StoredSignIn> stored;
+    if (store) {
+        const std::optional<QString> entry = co_await store->vault().read(key);
+        if (alive.expired())
+            co_return;
+        if (entry)
+            stored = parseStoredSignIn(*entry);
+    }
+
+    bool signedIn = false;
+    // A token goes only to the backend that issued it; another backend's entry stays for that one.
+    if (stored && stored->backend == m_apiBase && generation == m_signInGeneration) {
+        enum class Verdict { accepted, refused, unchecked };
+        Verdict verdict = Verdict::unchecked;
+        ordered_json answer;
+        const QString previous = m_token;
+        m_token = stored->token;
+        const QString path = QStringLiteral("/api/client/bootstrap?mode=") + m_routeMode;
+        try {
+            const BackendAnswer reply = co_await backendCall("GET", path, std::nullopt, true, 1800);
+            if (!alive.expired()) {
+                if (reply.status == 401 || reply.status == 403) {
+                    verdict = Verdict::refused;
+                } else if (reply.status < 500) {
+                    answer = decodeObject(reply.body);
+                    verdict = isTrue(answer, "ok") ? Verdict::accepted : Verdict::refused;
+                }
+            }
+        } catch (const std::exception& e) {
+            // Unreachable, or an answer that says nothing about the token: it is kept for the next start.
+            qCDebug(lcBackend) << "stored sign-in not checked:" << e.what();
+        }
+        if (alive.expired())
+            co_return;
+        if (generation != m_signInGeneration) {
+            // A login or logout came meanwhile: the state is theirs.
+        } else if (verdict == Verdict::accepted && applyBootstrapPayload(answer)) {
+            m_loggedIn = true;
+            signedIn = true;
+        } else {
+            // Not checked, or refused: the token is not used; the start goes on as without one.
+            if (m_token == stored->token)
+                m_token = previous;
+            if (verdict == Verdict::refused) {
+                co_await store->vault().remove(key);
+                if (alive.expired())
+                    co_return;
+                m_lastMessage = storedSignInExpired();
+            }
+        }
+    }
+    m_storedSignInPending = false;
+    notify();
+    if (std::exchange(m_syncAfterStoredSignIn, false) && !signedIn && generation == m_signInGeneration)
+        co_await trySyncFromServer();
 }
 
 QCoro::QmlTask TarnController::loginQml(const QString& email, const QString& password,

@@ -33,6 +33,7 @@ bool TarnController::isUserLine(const VpnLine& line)
 void TarnController::useUserStore(std::shared_ptr<UserStore> store)
 {
     m_store = std::move(store);
+    expectStoredSignIn();
     m_storeSaveTimer = std::make_unique<QTimer>();
     m_storeSaveTimer->setSingleShot(true);
     m_storeSaveTimer->setInterval(saveDelayMs);
@@ -133,8 +134,17 @@ QCoro::Task<> TarnController::loadUserData()
     notify();
     m_storeLoading = false;
     startHotReload();
-    if (firstRead)
+    if (firstRead) {
         connectAtStartIfAsked();
+        restoreStoredSignIn();
+    }
+}
+
+void TarnController::expectStoredSignIn()
+{
+    if (m_storedSignInPending || m_storeRead)
+        return;
+    m_storedSignInPending = true;
 }
 
 QCoro::Task<> TarnController::saveUserData()
