@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -59,7 +58,6 @@ struct TunnelTimings
     int probeTotalMs = 14000;   // one probe from start to its last body byte, however steady the body
     int latencyConnectMs = 2200;
     int aliveConnectMs = 220;
-    int proxyNoticeSettleMs = 400; // after the last change notice of the desktop's proxy, read it once
 };
 
 // Where the outside world enters; the default value is the real one.
@@ -126,8 +124,9 @@ public:
     // Points the system proxy at the tunnel again while a verified one still listens (someone may have
     // changed the setting).
     QCoro::Task<> ensureDesktopSystemProxy();
-    // The keep-alive's turn at the same: with a backend that reports changes (which re-apply at once), or a
-    // desktop that refused the last apply, it reads the desktop only every proxyBackstopPasses-th time.
+    // The keep-alive's turn at the same. With a backend that reports changes it reads the desktop only after
+    // a change notice, and on every proxyBackstopPasses-th pass in case one was lost; a desktop that refused
+    // the last apply is asked again on that backstop too.
     QCoro::Task<> patrolDesktopSystemProxy();
     static constexpr int proxyBackstopPasses = 15;
     // Undoes what a client that died while connected left behind: when the proxy journal exists and the
@@ -264,8 +263,8 @@ private:
     QString m_coreExitReason;
     bool m_proxyBusy = false;
     QString m_proxyProblem;
-    // Change notices of the desktop's proxy come in bursts (one per key written): one read after the last.
-    QTimer* m_proxyNotice = nullptr;
+    // A change notice of the desktop's proxy came since the last keep-alive read.
+    bool m_proxyChangedElsewhere = false;
     int m_patrolsSinceProxyRead = 0;
     quint64 m_proxyRestores = 0;
     void watchDesktopSystemProxy();

@@ -45,7 +45,8 @@ QCoro::Task<> TunnelSupervisor::patrolDesktopSystemProxy()
     // the next either.
     const bool watched = m_systemProxy && m_systemProxy->watchingChanges();
     const bool refused = !m_proxyProblem.isEmpty();
-    if ((watched || refused) && ++m_patrolsSinceProxyRead < proxyBackstopPasses)
+    const bool noticed = std::exchange(m_proxyChangedElsewhere, false);
+    if (!noticed && (watched || refused) && ++m_patrolsSinceProxyRead < proxyBackstopPasses)
         co_return;
     m_patrolsSinceProxyRead = 0;
     co_await ensureDesktopSystemProxy();
@@ -55,19 +56,12 @@ void TunnelSupervisor::watchDesktopSystemProxy()
 {
     if (!m_systemProxy || m_systemProxy->watchingChanges())
         return;
-    if (!m_proxyNotice) {
-        m_proxyNotice = new QTimer(this);
-        m_proxyNotice->setSingleShot(true);
-        m_proxyNotice->setInterval(m_seams.timings.proxyNoticeSettleMs);
-        connect(m_proxyNotice, &QTimer::timeout, this, [this] {
-            if (!m_stopping)
-                ensureDesktopSystemProxy();
-        });
-    }
-    QPointer<QTimer> notice = m_proxyNotice;
-    m_systemProxy->watchChanges([notice] {
-        if (notice)
-            notice->start();
+    // A notice only marks the next keep-alive pass to read the desktop: a re-apply of its own would run
+    // beside the stops and restarts, and could outlive this object (the backend is shared).
+    QPointer<TunnelSupervisor> self(this);
+    m_systemProxy->watchChanges([self] {
+        if (self)
+            self->m_proxyChangedElsewhere = true;
     });
 }
 
@@ -240,10 +234,9 @@ QCoro::Task<> TunnelSupervisor::restoreDesktopSystemProxy(bool keepSnapshot)
         co_return;
     // What the restore writes is no change to undo, and no re-apply waiting for its turn may follow it.
     ++m_proxyRestores;
-    if (m_proxyNotice)
-        m_proxyNotice->stop();
     co_await takeProxyTurn();
     m_systemProxy->stopWatchingChanges();
+    m_proxyChangedElsewhere = false;
     const bool wasApplied = m_systemProxy->applied();
     // The port being given up never counts as a live previous proxy.
     const int ownPort = m_activePort;

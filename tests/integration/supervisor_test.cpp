@@ -677,9 +677,10 @@ private slots:
         QVERIFY(!next.proxyApplied());
     }
 
-    // Another program switches the proxy off while the tunnel is up: the change notice points it back at
-    // the tunnel at once, with no keep-alive pass; after the stop nothing watches any more.
-    void proxyChangedElsewhereIsPointedBack()
+    // With the desktop's proxy watched, a keep-alive pass reads it only after a change notice: none runs a
+    // command while nothing changed, and the pass after another program switched the proxy off points it
+    // back at the tunnel. After the stop nothing watches any more.
+    void watchedProxyIsReadOnlyAfterAChange()
     {
         QTemporaryDir state;
         qputenv("HOME", state.path().toUtf8());
@@ -694,8 +695,20 @@ private slots:
             p.waitForFinished(5000);
             return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         };
-        auto proxy =
-            std::make_shared<GsettingsSystemProxy>(std::make_shared<ProcessCommandRunner>(), gsettings);
+        struct CountingRunner final : CommandRunner
+        {
+            ProcessCommandRunner real;
+            int runs = 0;
+            QCoro::Task<CommandResult> run(QString program, QStringList arguments, int timeoutMs) override
+            {
+                ++runs;
+                const CommandResult result =
+                    co_await real.run(std::move(program), std::move(arguments), timeoutMs);
+                co_return result;
+            }
+        };
+        auto runner = std::make_shared<CountingRunner>();
+        auto proxy = std::make_shared<GsettingsSystemProxy>(runner, gsettings);
         TunnelSeams s = seams();
         s.systemProxy = proxy;
         s.proxyJournalPath = state.filePath(QStringLiteral("proxy_journal.json"));
@@ -704,12 +717,25 @@ private slots:
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(get("org.gnome.system.proxy", "mode"), QStringLiteral("'manual'"));
         QVERIFY(proxy->watchingChanges());
+        // What the start itself wrote may still be coming in as notices: the passes that follow them read
+        // once, after that none does.
+        for (int i = 0; i < 3; ++i)
+            syncWait(supervisor.patrolDesktopSystemProxy());
+        const int quiet = runner->runs;
+        for (int i = 0; i < 5; ++i)
+            syncWait(supervisor.patrolDesktopSystemProxy());
+        QCOMPARE(runner->runs, quiet);
 
         QProcess::execute(gsettings, {"set", "org.gnome.system.proxy", "mode", "'none'"});
         QProcess::execute(gsettings, {"set", "org.gnome.system.proxy.http", "port", "3128"});
-        QTRY_COMPARE_WITH_TIMEOUT(get("org.gnome.system.proxy", "mode"), QStringLiteral("'manual'"), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(get("org.gnome.system.proxy.http", "port"), QString::number(result.port),
+        auto patrolled = [&](const char* schema, const char* key) {
+            syncWait(supervisor.patrolDesktopSystemProxy());
+            return get(schema, key);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(patrolled("org.gnome.system.proxy", "mode"), QStringLiteral("'manual'"),
                                   15000);
+        QTRY_COMPARE_WITH_TIMEOUT(patrolled("org.gnome.system.proxy.http", "port"),
+                                  QString::number(result.port), 15000);
 
         syncWait(supervisor.stop());
         QVERIFY(!proxy->watchingChanges());
