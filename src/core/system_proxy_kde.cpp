@@ -1,7 +1,9 @@
 #include "core/system_proxy_kde.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +78,46 @@ KdeSystemProxy::KdeSystemProxy(std::shared_ptr<CommandRunner> runner, QString kw
     : m_runner(std::move(runner)), m_kwriteconfig(std::move(kwriteconfig)),
       m_kreadconfig(std::move(kreadconfig)), m_dbusSend(std::move(dbusSend)), m_commandLimitMs(commandLimitMs)
 {
+}
+
+bool KdeSystemProxy::watchChanges(std::function<void()> onChange)
+{
+    stopWatchingChanges();
+    // Where the config tools put a file given by name alone.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString path = QDir(folder).filePath(configFile);
+    QDir().mkpath(folder);
+    auto watcher = std::make_unique<QFileSystemWatcher>();
+    // The tools write a new file and rename it over the old one, which ends a watch on the file: the
+    // folder is watched as well, and the file again whenever it is back.
+    if (!watcher->addPath(folder))
+        return false;
+    watcher->addPath(path);
+    const QFileInfo first(path);
+    m_seenModified = first.lastModified();
+    m_seenSize = first.exists() ? first.size() : -1;
+    QFileSystemWatcher* raw = watcher.get();
+    auto look = [this, raw, path, notice = std::move(onChange)] {
+        if (QFileInfo::exists(path) && !raw->files().contains(path))
+            raw->addPath(path);
+        const QFileInfo now(path);
+        const qint64 size = now.exists() ? now.size() : -1;
+        if (now.lastModified() == m_seenModified && size == m_seenSize)
+            return;
+        m_seenModified = now.lastModified();
+        m_seenSize = size;
+        if (notice)
+            notice();
+    };
+    QObject::connect(raw, &QFileSystemWatcher::fileChanged, raw, look);
+    QObject::connect(raw, &QFileSystemWatcher::directoryChanged, raw, look);
+    m_watcher = std::move(watcher);
+    return true;
+}
+
+void KdeSystemProxy::stopWatchingChanges()
+{
+    m_watcher.reset();
 }
 
 bool KdeSystemProxy::isPlasma(const QString& currentDesktop)

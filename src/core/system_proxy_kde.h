@@ -3,8 +3,11 @@
 // or kwriteconfig6 and read with the matching kreadconfig; KIO is told to reload after each batch when a
 // session bus exists. A setting's name is the key, its value the text as kreadconfig prints it.
 
+#include <QDateTime>
+#include <QFileSystemWatcher>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "core/command_runner.h"
@@ -20,6 +23,10 @@ public:
                    QString dbusSend = QString(), int commandLimitMs = 10000);
 
     [[nodiscard]] QString backendName() const override { return QStringLiteral("kioslaverc"); }
+    // The file itself, watched in this process: a notice whenever kioslaverc was written (by anyone).
+    bool watchChanges(std::function<void()> onChange) override;
+    void stopWatchingChanges() override;
+    [[nodiscard]] bool watchingChanges() const override { return m_watcher != nullptr; }
 
     // Whether XDG_CURRENT_DESKTOP names Plasma.
     static bool isPlasma(const QString& currentDesktop);
@@ -42,6 +49,10 @@ private:
     QString m_kreadconfig;
     QString m_dbusSend;
     int m_commandLimitMs;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    // What the file looked like at the last notice: the folder's changes are mostly other files'.
+    QDateTime m_seenModified;
+    qint64 m_seenSize = -1;
 };
 
 } // namespace tarnvale

@@ -22,6 +22,7 @@
 #include "core/http_client.h"
 #include "core/system_proxy.h"
 #include "core/system_proxy_gsettings.h"
+#include "core/system_proxy_kde.h"
 #include "core/system_proxy_reg.h"
 #include "core/terminal_text.h"
 #include "core/tunnel_supervisor.h"
@@ -680,20 +681,49 @@ private slots:
     // With the desktop's proxy watched, a keep-alive pass reads it only after a change notice: none runs a
     // command while nothing changed, and the pass after another program switched the proxy off points it
     // back at the tunnel. After the stop nothing watches any more.
+    void watchedProxyIsReadOnlyAfterAChange_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addRow("GNOME") << QStringLiteral("gsettings");
+        QTest::addRow("KDE Plasma") << QStringLiteral("kioslaverc");
+    }
+
     void watchedProxyIsReadOnlyAfterAChange()
     {
+        QFETCH(QString, backend);
         QTemporaryDir state;
         qputenv("HOME", state.path().toUtf8());
         qputenv("GSETTINGS_BACKEND", "keyfile");
         qunsetenv("XDG_CONFIG_HOME");
+        const bool gnome = backend == u"gsettings";
         const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-        if (gsettings.isEmpty())
-            QFAIL("gsettings is not installed (scripts/setup installs libglib2.0-bin)");
-        auto get = [&](const char* schema, const char* key) {
+        const QString kwrite = QStandardPaths::findExecutable(QStringLiteral("kwriteconfig5"));
+        const QString kread = QStandardPaths::findExecutable(QStringLiteral("kreadconfig5"));
+        if (gnome ? gsettings.isEmpty() : kwrite.isEmpty() || kread.isEmpty())
+            QFAIL("gsettings or kwriteconfig5 is not installed (scripts/setup installs them)");
+        auto run = [](const QString& program, const QStringList& arguments) {
             QProcess p;
-            p.start(gsettings, {"get", schema, key});
+            p.start(program, arguments);
             p.waitForFinished(5000);
             return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        const QStringList kdeKey{"--file", "kioslaverc", "--group", "Proxy Settings", "--key"};
+        // (whether the proxy is on, the port the HTTP proxy names) as the desktop holds them now.
+        auto current = [&]() -> QPair<bool, QString> {
+            if (gnome)
+                return {run(gsettings, {"get", "org.gnome.system.proxy", "mode"}) == u"'manual'",
+                        run(gsettings, {"get", "org.gnome.system.proxy.http", "port"})};
+            return {run(kread, kdeKey + QStringList{"ProxyType"}) == u"1",
+                    run(kread, kdeKey + QStringList{"httpProxy"}).section(QLatin1Char(' '), -1)};
+        };
+        auto changeElsewhere = [&] {
+            if (gnome) {
+                run(gsettings, {"set", "org.gnome.system.proxy", "mode", "'none'"});
+                run(gsettings, {"set", "org.gnome.system.proxy.http", "port", "3128"});
+            } else {
+                run(kwrite, kdeKey + QStringList{"ProxyType", "0"});
+                run(kwrite, kdeKey + QStringList{"httpProxy", "http://proxy.lan 3128"});
+            }
         };
         struct CountingRunner final : CommandRunner
         {
@@ -708,17 +738,22 @@ private slots:
             }
         };
         auto runner = std::make_shared<CountingRunner>();
-        auto proxy = std::make_shared<GsettingsSystemProxy>(runner, gsettings);
+        std::shared_ptr<SystemProxy> proxy;
+        if (gnome)
+            proxy = std::make_shared<GsettingsSystemProxy>(runner, gsettings);
+        else
+            proxy = std::make_shared<KdeSystemProxy>(runner, kwrite, kread);
         TunnelSeams s = seams();
         s.systemProxy = proxy;
         s.proxyJournalPath = state.filePath(QStringLiteral("proxy_journal.json"));
         TunnelSupervisor supervisor(s);
         const TunnelStartResult result = startOn(supervisor);
         QVERIFY2(result.ok, qPrintable(result.message));
-        QCOMPARE(get("org.gnome.system.proxy", "mode"), QStringLiteral("'manual'"));
+        const QPair<bool, QString> tunnel{true, QString::number(result.port)};
+        QCOMPARE(current(), tunnel);
         QVERIFY(proxy->watchingChanges());
-        // What the start itself wrote may still be coming in as notices: the passes that follow them read
-        // once, after that none does.
+        // A notice of the start's own writes may still come in: the passes after it read once, then no
+        // pass does.
         for (int i = 0; i < 3; ++i)
             syncWait(supervisor.patrolDesktopSystemProxy());
         const int quiet = runner->runs;
@@ -726,20 +761,16 @@ private slots:
             syncWait(supervisor.patrolDesktopSystemProxy());
         QCOMPARE(runner->runs, quiet);
 
-        QProcess::execute(gsettings, {"set", "org.gnome.system.proxy", "mode", "'none'"});
-        QProcess::execute(gsettings, {"set", "org.gnome.system.proxy.http", "port", "3128"});
-        auto patrolled = [&](const char* schema, const char* key) {
+        changeElsewhere();
+        auto patrolled = [&] {
             syncWait(supervisor.patrolDesktopSystemProxy());
-            return get(schema, key);
+            return current();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(patrolled("org.gnome.system.proxy", "mode"), QStringLiteral("'manual'"),
-                                  15000);
-        QTRY_COMPARE_WITH_TIMEOUT(patrolled("org.gnome.system.proxy.http", "port"),
-                                  QString::number(result.port), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(patrolled(), tunnel, 15000);
 
         syncWait(supervisor.stop());
         QVERIFY(!proxy->watchingChanges());
-        QCOMPARE(get("org.gnome.system.proxy", "mode"), QStringLiteral("'none'"));
+        QCOMPARE(current().first, false);
     }
 
     void httpClientLimitsAndFallback_data()
