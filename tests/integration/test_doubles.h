@@ -34,17 +34,23 @@ private:
     bool m_applied = false;
 };
 
-// The process ids of every "run" the stand-in core appended to its FAKE_SING_BOX_PID_FILE.
+// The process ids of every "run" the stand-in core appended to its FAKE_SING_BOX_PID_FILE, except runs
+// whose port another program had taken before they bound it (the client retries those on fresh ports).
 inline QList<qint64> fakeCoreRunPids(const QString& pidFile)
 {
     QList<qint64> pids;
+    QList<qint64> unbound;
     QFile file(pidFile);
     if (file.open(QIODevice::ReadOnly)) {
         for (const QByteArray& row : file.readAll().split('\n')) {
             const QList<QByteArray> parts = row.split(' ');
             if (parts.size() >= 2 && parts.at(1) == "run")
                 pids.append(parts.at(0).toLongLong());
+            else if (parts.size() >= 2 && parts.at(1) == "unbound")
+                unbound.append(parts.at(0).toLongLong());
         }
     }
+    for (qint64 pid : unbound)
+        pids.removeAll(pid);
     return pids;
 }
