@@ -265,10 +265,11 @@ private slots:
         QFETCH(bool, throughCli);
         greset();
         QTcpServer previous;
-        QVERIFY(previous.listen(QHostAddress::LocalHost, 0));
-        const int previousPort = previous.serverPort();
-        if (!previousAnswers)
-            previous.close();
+        const DeadPort dead;
+        if (previousAnswers)
+            QVERIFY(previous.listen(QHostAddress::LocalHost, 0));
+        const int previousPort = previousAnswers ? int(previous.serverPort()) : dead.port();
+        QVERIFY(previousPort > 0);
         setPreviousGnomeProxy(previousPort);
 
         int port = 0;
@@ -399,10 +400,13 @@ private slots:
         QFETCH(bool, journalLeft);
 
         QTcpServer previous;
-        QVERIFY(previous.listen(QHostAddress::LocalHost, 0));
-        const QString previousServer = QStringLiteral("127.0.0.1:%1").arg(previous.serverPort());
-        if (afterwards != QLatin1String("previous answers"))
-            previous.close();
+        const DeadPort dead;
+        const bool answers = afterwards == QLatin1String("previous answers");
+        if (answers)
+            QVERIFY(previous.listen(QHostAddress::LocalHost, 0));
+        const int previousPort = answers ? int(previous.serverPort()) : dead.port();
+        QVERIFY(previousPort > 0);
+        const QString previousServer = QStringLiteral("127.0.0.1:%1").arg(previousPort);
         writeRegistry(true, previousServer);
 
         TunnelSeams seams;

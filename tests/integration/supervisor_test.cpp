@@ -481,10 +481,9 @@ private slots:
     {
         TunnelSupervisor supervisor(seams());
         // Nothing listens: the system's refusal text.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const int deadPort = closed.serverPort();
-        closed.close();
+        const DeadPort closed;
+        const int deadPort = closed.port();
+        QVERIFY(deadPort > 0);
         const ProxyVerification refused = syncWait(supervisor.verifyProxyTunnel(deadPort));
         QVERIFY(!refused.ok);
         QVERIFY2(refused.error.contains(QStringLiteral("refused"), Qt::CaseInsensitive),
@@ -632,10 +631,12 @@ private slots:
         };
 
         QTcpServer previousProxy;
-        QVERIFY(previousProxy.listen(QHostAddress::LocalHost, 0));
-        const int previousPort = previousProxy.serverPort();
-        if (situation == QLatin1String("previous dead"))
-            previousProxy.close();
+        const DeadPort dead;
+        const bool previousDead = situation == QLatin1String("previous dead");
+        if (!previousDead)
+            QVERIFY(previousProxy.listen(QHostAddress::LocalHost, 0));
+        const int previousPort = previousDead ? dead.port() : int(previousProxy.serverPort());
+        QVERIFY(previousPort > 0);
         setPrevious(previousPort, true);
 
         const QString journal = state.filePath(QStringLiteral("proxy_journal.json"));

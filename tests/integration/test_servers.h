@@ -64,3 +64,15 @@ private:
     int m_status;
     QHash<QTcpSocket*, QByteArray> m_heads;
 };
+
+// A loopback port that refuses connections for as long as this lives: bound but never listening, so no
+// other program can take it meanwhile (a port that was merely free when chosen could be).
+class DeadPort
+{
+public:
+    DeadPort() { m_socket.bind(QHostAddress::LocalHost, 0); }
+    [[nodiscard]] int port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
+};

@@ -27,15 +27,16 @@ const QString tuicC =
     QStringLiteral("tuic://1b4e28ba-2fa1-11d2-883f-0016d3cca427:secret-charlie-9@c.example.test:443"
                    "?sni=c.example.test&congestion_control=bbr&alpn=h3#Charlie");
 
-// A loopback port nothing listens on.
-quint16 closedPort()
+// A loopback port nothing listens on, held bound (never listening) so that no other program takes it.
+class ClosedPort
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
+public:
+    ClosedPort() { m_socket.bind(QHostAddress::LocalHost, 0); }
+    [[nodiscard]] int port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
+};
 
 // The keychain entry of the account's sign-in, as the controller writes it.
 const QString signInKey = QStringLiteral("account-token");
@@ -512,7 +513,9 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(bool, kept);
         QFETCH(int, checks);
-        const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        const ClosedPort nobody;
+        QVERIFY(nobody.port() > 0);
+        const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(nobody.port());
         const auto address = [&](const QString& which) {
             return which.isEmpty() ? m_server.baseUrl() : closed;
         };
