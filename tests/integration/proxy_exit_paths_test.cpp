@@ -57,6 +57,7 @@ private:
     QTemporaryDir m_coreDir;
     QString m_pidFile;
     QTcpServer m_live;
+    DeadPort m_deadHolder;
     int m_dead = 0;
     std::unique_ptr<StatusServer> m_probe;
 
@@ -129,9 +130,10 @@ private slots:
         settings.probeHttpUrl = m_probe->url();
         DeploymentSettings::setCurrent(settings);
         QVERIFY(m_live.listen(QHostAddress::LocalHost, 0));
-        QTcpServer dead;
-        QVERIFY(dead.listen(QHostAddress::LocalHost, 0));
-        m_dead = dead.serverPort();
+        // Held for the whole run: a port that was merely free when chosen could be taken by another
+        // program and answer.
+        m_dead = m_deadHolder.port();
+        QVERIFY(m_dead > 0);
     }
 
     void init()

@@ -13,6 +13,7 @@
 
 #include "desktop_proxy_fixture.h"
 #include "sync_wait.h"
+#include "test_servers.h"
 
 using namespace tarnvale;
 using desktop_proxy::Desktop;
@@ -39,6 +40,7 @@ class SystemProxyTest : public QObject
 private:
     QTemporaryDir m_dir;
     QTcpServer m_live; // a previous proxy that answers
+    DeadPort m_deadHolder;
     int m_dead = 0;
 
 private slots:
@@ -51,9 +53,10 @@ private slots:
         qputenv("GSETTINGS_BACKEND", "keyfile");
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("home/.config"))));
         QVERIFY(m_live.listen(QHostAddress::LocalHost, 0));
-        QTcpServer dead;
-        QVERIFY(dead.listen(QHostAddress::LocalHost, 0));
-        m_dead = dead.serverPort();
+        // Held for the whole run: a port that was merely free when chosen could be taken by another
+        // program and answer.
+        m_dead = m_deadHolder.port();
+        QVERIFY(m_dead > 0);
     }
 
     // apply, the patrol's apply, the restart's restore that keeps the snapshot, the new tunnel's apply,
