@@ -115,20 +115,20 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
     char name[] = "ui_bench";
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
+    // The client starts as the program does: the module is prepared before its window is made.
+    if (kind == QLatin1String("client"))
+        tarnvale::prepareAppModule();
     QQuickView view;
     view.resize(windowWidth, windowHeight);
     std::unique_ptr<tarnvale::TarnController> controller;
-    if (kind == QLatin1String("client")) {
-        controller = tarnvale::tarnvale_app_main(view, {clientArgs, nullptr});
-    } else {
-        view.setColor(Qt::white);
-        view.setContent(QUrl(), nullptr, new QQuickItem);
-    }
+    const bool client = kind == QLatin1String("client");
     bool framed = false;
     bool screenShown = false;
+    // Connected before the window gets its content, so the frame is marked before anything else hears of
+    // it: work that the content starts on its first frame comes after the frame and is not counted in it.
     QObject::connect(&view, &QQuickView::frameSwapped, &app, [&] {
         // The client's first frame is its shell; the first frame with the selected screen in it follows.
-        if (framed && !screenShown && controller && view.rootObject()) {
+        if (framed && !screenShown && client && view.rootObject()) {
             const auto* page = view.rootObject()->property("page").value<QObject*>();
             if (page && page->property("status").toInt() == 1 /* Loader.Ready */) {
                 screenShown = true;
@@ -150,7 +150,7 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
             auto poll = std::make_shared<QTimer>();
             poll->setInterval(10);
             QObject::connect(poll.get(), &QTimer::timeout, &app, [&, poll, waited = 0]() mutable {
-                if (!controller || screenShown || (waited += 10) > 10000) {
+                if (!client || screenShown || (waited += 10) > 10000) {
                     poll->stop();
                     QCoreApplication::exit(0);
                 }
@@ -181,6 +181,15 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
             QCoreApplication::exit(0);
         }(controller.get(), connect, seconds);
     });
+    if (client) {
+        controller = tarnvale::tarnvale_app_main(view, {clientArgs, nullptr});
+    } else {
+        // Sized by the view, as the client's shell is: left to size the view, an empty item would shrink
+        // the window to a single pixel, which is not the window it stands for.
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setColor(Qt::white);
+        view.setContent(QUrl(), nullptr, new QQuickItem);
+    }
     view.show();
     // No frame within a minute means something is broken; never wait for ever.
     QTimer::singleShot(60000 + seconds * 1000 + (hour ? 320000 : 30000), &app, [] {

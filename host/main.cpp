@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 
 #include "host_window.h"
+#include "main/app_module.h"
 #include "posix_signals.h"
 #include "qt_tray_icon.h"
 #include "single_instance.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(TARN_VERSION));
     // Hiding the window to the tray must not end the program; HostWindow::closed does.
     QApplication::setQuitOnLastWindowClosed(false);
+    tarnvale::prepareAppModule();
 #if defined(Q_OS_WIN)
     ColorSchemeFilter colorSchemeFilter;
     application.installNativeEventFilter(&colorSchemeFilter);

@@ -11,7 +11,8 @@ target_sources(tarnvale_core PRIVATE
 add_library(app SHARED)
 set_target_properties(app PROPERTIES OUTPUT_NAME app)
 target_compile_definitions(app PRIVATE TARN_BUILDING_APP)
-target_include_directories(app PUBLIC ${CMAKE_SOURCE_DIR}/src PRIVATE ${CMAKE_SOURCE_DIR}/src/main)
+target_include_directories(app PUBLIC ${CMAKE_SOURCE_DIR}/src PRIVATE ${CMAKE_SOURCE_DIR}/src/main
+  ${CMAKE_BINARY_DIR}/fonts)
 # The whole core goes into the module, so the host and tests reach every part of it through libapp.
 target_link_libraries(app
   PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tarnvale_core>"
@@ -24,7 +25,7 @@ set_property(TARGET app PROPERTY TARN_CARRIES_CORE ON)
 file(GLOB TARN_QML_SCREENS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/screens/*.qml)
 file(GLOB TARN_QML_WIDGETS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/widgets/*.qml)
 file(GLOB TARN_QML_THEME CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/theme/*.qml)
-set(TARN_QML_SHELL src/main/TarnvaleApp.qml src/main/RailNavTile.qml src/main/TarnToast.qml)
+set(TARN_QML_SHELL src/main/TarnvaleApp.qml src/main/RailNavTile.qml src/main/RailIconButton.qml src/main/TarnToast.qml)
 set(TARN_QML_FILES ${TARN_QML_SHELL} ${TARN_QML_SCREENS} ${TARN_QML_WIDGETS} ${TARN_QML_THEME})
 
 # Every file sits at the top of the module (qrc:/Tarnvale/<Name>.qml), which is where the shell looks
@@ -49,8 +50,15 @@ execute_process(
 if(NOT tarn_font_renamed EQUAL 0)
   message(FATAL_ERROR "the icon font ${TARN_ICON_FONT} could not be embedded")
 endif()
+execute_process(
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/icon_font_codes.py
+    ${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf ${CMAKE_BINARY_DIR}/fonts/icon_font_codes.inc
+  RESULT_VARIABLE tarn_icon_codes)
+if(NOT tarn_icon_codes EQUAL 0)
+  message(FATAL_ERROR "the icon names of ${TARN_ICON_FONT} could not be read")
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARN_ICON_FONT}
-  ${CMAKE_SOURCE_DIR}/cmake/rename_font_family.py)
+  ${CMAKE_SOURCE_DIR}/cmake/rename_font_family.py ${CMAKE_SOURCE_DIR}/cmake/icon_font_codes.py)
 set_source_files_properties(${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf
   PROPERTIES QT_RESOURCE_ALIAS fonts/MaterialIcons-Regular.ttf)
 

@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,22 +23,42 @@ struct ProxyChoice
     bool directFallback = false;
 };
 
+// "PROXY host:port" with an optional "; DIRECT" after it; anything else goes direct. Read by hand: the
+// first client is made before the window's first frame, and a regular expression would compile (and load
+// its compiler) for this one line.
+std::optional<QNetworkProxy> parseProxyPart(QStringView part)
+{
+    static constexpr QLatin1StringView keyword("PROXY");
+    if (!part.startsWith(keyword, Qt::CaseInsensitive) || part.size() == keyword.size() ||
+        !part.at(keyword.size()).isSpace())
+        return std::nullopt;
+    const QStringView address = part.mid(keyword.size()).trimmed();
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return std::nullopt;
+    const QStringView host = address.left(colon);
+    const QStringView digits = address.mid(colon + 1);
+    if (std::any_of(host.begin(), host.end(), [](QChar c) { return c.isSpace() || c == u';'; }))
+        return std::nullopt;
+    if (digits.isEmpty() || digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    const int port = digits.toInt();
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return QNetworkProxy(QNetworkProxy::HttpProxy, host.toString(), quint16(port));
+}
+
 ProxyChoice parseProxyRule(const QString& rule)
 {
-    static const QRegularExpression proxyPart(uR"(^PROXY\s+([^\s:;]+):(\d{1,5})$)"_s,
-                                              QRegularExpression::CaseInsensitiveOption);
     ProxyChoice choice;
     const QStringList parts = rule.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (int i = 0; i < parts.size(); ++i) {
         const QString part = parts[i].trimmed();
         if (i == 0) {
-            const auto m = proxyPart.match(part);
-            if (!m.hasMatch())
+            choice.proxy = parseProxyPart(part);
+            if (!choice.proxy)
                 return {};
-            const int port = m.captured(2).toInt();
-            if (port < 1 || port > 65535)
-                return {};
-            choice.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, m.captured(1), quint16(port));
         } else if (part.compare(QLatin1String("DIRECT"), Qt::CaseInsensitive) == 0) {
             choice.directFallback = true;
         }

@@ -1,7 +1,9 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Tarnvale
 
+// Not a bound-components file: this Qt version refuses to build a bound component in a Loader, and the
+// navigation below is built by Loaders.
+//
 // The root of the client: picks the TV shell, the login screen or the main shell on every change of the
 // controller, lays the main shell out with a side rail (wider than 720) or a bottom tab bar, and owns the
 // toast.
@@ -101,14 +103,17 @@ Rectangle {
     // first frame. Without a window, or when no frame comes (a window started hidden), it is built anyway.
     property bool firstFrameShown: false
     onFirstFrameShownChanged: loadScreen()
-    Component.onCompleted: {
-        if (!Window.window)
-            firstFrameShown = true;
-    }
+    // A view sets its root into the window only after the root is complete, so the window is looked for
+    // once the creation is over.
+    Component.onCompleted: Qt.callLater(() => {
+        if (!app.Window.window)
+            app.firstFrameShown = true;
+    })
     Connections {
         target: app.Window.window
         enabled: !app.firstFrameShown
-        function onFrameSwapped() { app.firstFrameShown = true; }
+        // Out of the signal: the frame is out, and whoever else waits for it hears of it first.
+        function onFrameSwapped() { Qt.callLater(() => { app.firstFrameShown = true; }); }
     }
     Timer {
         interval: 1000
@@ -145,178 +150,188 @@ Rectangle {
             color: TarnTokens.divider
         }
 
-        Column {
-            id: railTop
-            x: 12
-            y: 14
-            width: rail.width - 24
-            spacing: 4
+        // Only the navigation in use is built: the rail's contents while the rail shows, the tab bar's
+        // while it shows, so the first frame lays out the texts of one of them.
+        Loader {
+            anchors.fill: parent
+            active: rail.visible
+            sourceComponent: Component {
+                Item {
+                    Column {
+                        id: railTop
+                        x: 12
+                        y: 14
+                        width: rail.width - 24
+                        spacing: 4
 
-            // Header: logo, name, status dot, minimise and hide.
-            Item {
-                width: parent.width
-                height: 40
+                        // Header: logo, name, status dot, minimise and hide.
+                        Item {
+                            width: parent.width
+                            height: 40
 
-                Row {
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 8
 
-                    Rectangle {
-                        width: 28
-                        height: 28
-                        radius: 8
-                        color: TarnTokens.accentSoft
-                        TarnIcon {
-                            anchors.centerIn: parent
-                            name: TarnTokens.icons.link
-                            size: 17
-                            color: TarnTokens.accent
+                                Rectangle {
+                                    width: 28
+                                    height: 28
+                                    radius: 8
+                                    color: TarnTokens.accentSoft
+                                    TarnIcon {
+                                        anchors.centerIn: parent
+                                        name: TarnTokens.icons.link
+                                        size: 17
+                                        color: TarnTokens.accent
+                                    }
+                                }
+                                TarnText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Tarnvale"
+                                    font: TarnTokens.font(15, 600)
+                                    color: TarnTokens.text
+                                }
+                                Rectangle {
+                                    objectName: "statusDot"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 7
+                                    height: 7
+                                    radius: 3.5
+                                    color: app.controller.state === TunnelStates.TunnelState.connected ? TarnTokens.accent
+                                                                                           : TarnTokens.idleGrey
+                                }
+                            }
+                            Row {
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 2
+
+                                RailIconButton {
+                                    objectName: "railMinimize"
+                                    icon: TarnTokens.icons.minimize
+                                    tip: qsTr("最小化窗口")
+                                    onTap: () => app.command(["minimizeWindowQml", "minimizeWindow"])
+                                }
+                                RailIconButton {
+                                    objectName: "railHide"
+                                    icon: TarnTokens.icons.hideUp
+                                    tip: qsTr("收起到顶部状态栏（后台运行）")
+                                    onTap: () => app.command(["hideToStatusBarQml", "hideToStatusBar"])
+                                }
+                            }
+                        }
+
+                        Item { width: 1; height: 8 }
+
+                        Repeater {
+                            model: app.tabs
+                            RailNavTile {
+                                required property var modelData
+                                required property int index
+                                objectName: "railTile_" + index
+                                width: railTop.width
+                                icon: modelData.icon
+                                label: modelData.label
+                                selected: app.tabIndex === index
+                                badge: index === 4 && app.updateBadge
+                                onTap: () => { app.tabIndex = index; }
+                            }
                         }
                     }
-                    TarnText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Tarnvale"
-                        font: TarnTokens.font(15, 600)
-                        color: TarnTokens.text
-                    }
-                    Rectangle {
-                        objectName: "statusDot"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 7
-                        height: 7
-                        radius: 3.5
-                        color: app.controller.state === TunnelStates.TunnelState.connected ? TarnTokens.accent
-                                                                               : TarnTokens.idleGrey
-                    }
-                }
-                Row {
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 2
 
-                    RailIconButton {
-                        objectName: "railMinimize"
-                        icon: TarnTokens.icons.minimize
-                        tip: qsTr("最小化窗口")
-                        onTap: () => app.command(["minimizeWindowQml", "minimizeWindow"])
-                    }
-                    RailIconButton {
-                        objectName: "railHide"
-                        icon: TarnTokens.icons.hideUp
-                        tip: qsTr("收起到顶部状态栏（后台运行）")
-                        onTap: () => app.command(["hideToStatusBarQml", "hideToStatusBar"])
-                    }
-                }
-            }
+                    // Footer: account, usage, remaining volume and devices.
+                    Column {
+                        id: railFooter
+                        x: 12
+                        width: rail.width - 24
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 16
+                        spacing: 8
 
-            Item { width: 1; height: 8 }
+                        Rectangle {
+                            width: parent.width
+                            height: 1
+                            color: TarnTokens.divider
+                        }
+                        Item {
+                            width: parent.width
+                            height: emailText.implicitHeight
 
-            Repeater {
-                model: app.tabs
-                RailNavTile {
-                    required property var modelData
-                    required property int index
-                    objectName: "railTile_" + index
-                    width: railTop.width
-                    icon: modelData.icon
-                    label: modelData.label
-                    selected: app.tabIndex === index
-                    badge: index === 4 && app.updateBadge
-                    onTap: () => { app.tabIndex = index; }
-                }
-            }
-        }
+                            TarnText {
+                                id: emailText
+                                objectName: "railEmail"
+                                width: parent.width - logoutLink.implicitWidth - 8
+                                text: app.user ? app.user.email : ""
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font: TarnTokens.font(12.5, 500)
+                                color: TarnTokens.text
+                            }
+                            TarnText {
+                                id: logoutLink
+                                objectName: "railLogout"
+                                anchors.right: parent.right
+                                text: qsTr("退出")
+                                font: TarnTokens.font(12.5, 500)
+                                color: TarnTokens.accent
+                                MouseArea {
+                                    anchors.fill: parent
+                                    anchors.margins: -4
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: app.command(["logout"])
+                                }
+                                KeyTarget {
+                                    name: qsTr("退出")
+                                    onActivated: app.command(["logout"])
+                                }
+                            }
+                        }
+                        Rectangle {
+                            objectName: "railUsageBar"
+                            width: parent.width
+                            height: 4
+                            radius: 2
+                            color: TarnTokens.track
+                            Rectangle {
+                                objectName: "railUsageFill"
+                                width: parent.width * Math.max(0, Math.min(1, app.user ? app.user.usageRatio : 0))
+                                height: parent.height
+                                radius: 2
+                                color: TarnTokens.accent
+                            }
+                        }
+                        Item {
+                            width: parent.width
+                            height: remainRow.implicitHeight
 
-        // Footer: account, usage, remaining volume and devices.
-        Column {
-            id: railFooter
-            x: 12
-            width: rail.width - 24
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 16
-            spacing: 8
-
-            Rectangle {
-                width: parent.width
-                height: 1
-                color: TarnTokens.divider
-            }
-            Item {
-                width: parent.width
-                height: emailText.implicitHeight
-
-                TarnText {
-                    id: emailText
-                    objectName: "railEmail"
-                    width: parent.width - logoutLink.implicitWidth - 8
-                    text: app.user ? app.user.email : ""
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font: TarnTokens.font(12.5, 500)
-                    color: TarnTokens.text
-                }
-                TarnText {
-                    id: logoutLink
-                    objectName: "railLogout"
-                    anchors.right: parent.right
-                    text: qsTr("退出")
-                    font: TarnTokens.font(12.5, 500)
-                    color: TarnTokens.accent
-                    MouseArea {
-                        anchors.fill: parent
-                        anchors.margins: -4
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: app.command(["logout"])
+                            Row {
+                                id: remainRow
+                                TarnText {
+                                    text: qsTr("剩余 ")
+                                    font: TarnTokens.font(12, 400)
+                                    color: TarnTokens.textSecondary
+                                }
+                                TarnText {
+                                    objectName: "railRemain"
+                                    text: (app.user ? Number(app.user.remainGb) : 0).toFixed(1)
+                                    font: TarnTokens.mono(12, 500)
+                                    color: TarnTokens.text
+                                }
+                                TarnText {
+                                    text: " GB"
+                                    font: TarnTokens.font(12, 400)
+                                    color: TarnTokens.textSecondary
+                                }
+                            }
+                            TarnText {
+                                objectName: "railDevices"
+                                anchors.right: parent.right
+                                text: qsTr("%1/%2 台").arg(app.deviceCount).arg(app.user ? app.user.deviceLimit : 0)
+                                font: TarnTokens.font(12, 400)
+                                color: TarnTokens.textSecondary
+                            }
+                        }
                     }
-                    KeyTarget {
-                        name: qsTr("退出")
-                        onActivated: app.command(["logout"])
-                    }
-                }
-            }
-            Rectangle {
-                objectName: "railUsageBar"
-                width: parent.width
-                height: 4
-                radius: 2
-                color: TarnTokens.track
-                Rectangle {
-                    objectName: "railUsageFill"
-                    width: parent.width * Math.max(0, Math.min(1, app.user ? app.user.usageRatio : 0))
-                    height: parent.height
-                    radius: 2
-                    color: TarnTokens.accent
-                }
-            }
-            Item {
-                width: parent.width
-                height: remainRow.implicitHeight
-
-                Row {
-                    id: remainRow
-                    TarnText {
-                        text: qsTr("剩余 ")
-                        font: TarnTokens.font(12, 400)
-                        color: TarnTokens.textSecondary
-                    }
-                    TarnText {
-                        objectName: "railRemain"
-                        text: (app.user ? Number(app.user.remainGb) : 0).toFixed(1)
-                        font: TarnTokens.mono(12, 500)
-                        color: TarnTokens.text
-                    }
-                    TarnText {
-                        text: " GB"
-                        font: TarnTokens.font(12, 400)
-                        color: TarnTokens.textSecondary
-                    }
-                }
-                TarnText {
-                    objectName: "railDevices"
-                    anchors.right: parent.right
-                    text: qsTr("%1/%2 台").arg(app.deviceCount).arg(app.user ? app.user.deviceLimit : 0)
-                    font: TarnTokens.font(12, 400)
-                    color: TarnTokens.textSecondary
                 }
             }
         }
@@ -337,53 +352,61 @@ Rectangle {
             height: 1
             color: TarnTokens.divider
         }
-        Row {
+        Loader {
             anchors.fill: parent
-            Repeater {
-                model: app.tabs
+            active: tabBar.visible
+            sourceComponent: Component {
                 Item {
-                    id: cell
-                    required property var modelData
-                    required property int index
-                    readonly property bool selected: app.tabIndex === index
-                    objectName: "tabCell_" + index
-                    width: tabBar.width / app.tabs.length
-                    height: tabBar.height
-
-                    Column {
-                        anchors.centerIn: parent
-                        spacing: 2
-                        TarnIcon {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            name: cell.modelData.icon
-                            size: 20
-                            color: cell.selected ? TarnTokens.accent : TarnTokens.textSecondary
-                        }
-                        TarnText {
-                            objectName: "tabLabel_" + cell.index
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            // A label longer than its cell (English ones run longer) is drawn smaller, and
-                            // cut short only when even that is too wide.
-                            width: Math.min(implicitWidth, cell.width - 4)
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPointSize: 7
-                            elide: Text.ElideRight
-                            horizontalAlignment: Text.AlignHCenter
-                            text: cell.modelData.label
-                            font: TarnTokens.font(11.5, cell.selected ? 600 : 400)
-                            color: cell.selected ? TarnTokens.text : TarnTokens.textSecondary
-                        }
-                    }
-                    MouseArea {
+                    Row {
                         anchors.fill: parent
-                        onClicked: app.tabIndex = cell.index
-                    }
-                    KeyTarget {
-                        objectName: "tabKey_" + cell.index
-                        name: cell.modelData.label
-                        onActivated: app.tabIndex = cell.index
-                        Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
-                        Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+                        Repeater {
+                            model: app.tabs
+                            Item {
+                                id: cell
+                                required property var modelData
+                                required property int index
+                                readonly property bool selected: app.tabIndex === index
+                                objectName: "tabCell_" + index
+                                width: tabBar.width / app.tabs.length
+                                height: tabBar.height
+
+                                Column {
+                                    anchors.centerIn: parent
+                                    spacing: 2
+                                    TarnIcon {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        name: cell.modelData.icon
+                                        size: 20
+                                        color: cell.selected ? TarnTokens.accent : TarnTokens.textSecondary
+                                    }
+                                    TarnText {
+                                        objectName: "tabLabel_" + cell.index
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        // A label longer than its cell (English ones run longer) is drawn smaller, and
+                                        // cut short only when even that is too wide.
+                                        width: Math.min(implicitWidth, cell.width - 4)
+                                        fontSizeMode: Text.HorizontalFit
+                                        minimumPointSize: 7
+                                        elide: Text.ElideRight
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: cell.modelData.label
+                                        font: TarnTokens.font(11.5, cell.selected ? 600 : 400)
+                                        color: cell.selected ? TarnTokens.text : TarnTokens.textSecondary
+                                    }
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: app.tabIndex = cell.index
+                                }
+                                KeyTarget {
+                                    objectName: "tabKey_" + cell.index
+                                    name: cell.modelData.label
+                                    onActivated: app.tabIndex = cell.index
+                                    Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
+                                    Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+                                }
+                            }
+                        }
                     }
                 }
             }
@@ -410,70 +433,5 @@ Rectangle {
         width: app.width - 32
         y: app.height - height - (app.shellKind === "main" && !app.desktopLayout ? tabBar.height + 16 : 24)
         z: 100
-    }
-
-    component RailIconButton: Rectangle {
-        id: iconButton
-        property string icon
-        property string tip
-        property var onTap: null
-        width: 26
-        height: 26
-        radius: 6
-        color: iconMouse.containsMouse ? TarnTokens.hoverTint : "transparent"
-        TarnIcon {
-            anchors.centerIn: parent
-            name: iconButton.icon
-            size: 16
-            color: TarnTokens.textSecondary
-        }
-        MouseArea {
-            id: iconMouse
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: {
-                if (typeof iconButton.onTap === "function")
-                    iconButton.onTap();
-            }
-        }
-        KeyTarget {
-            name: iconButton.tip
-            onActivated: {
-                if (typeof iconButton.onTap === "function")
-                    iconButton.onTap();
-            }
-        }
-        // The tip under the pointer after a short rest. Drawn here rather than with the controls' ToolTip:
-        // the shell is the first frame, and the controls module is not loaded until a screen needs it.
-        Timer {
-            id: tipDelay
-            property bool elapsed: false
-            interval: 500
-            running: iconMouse.containsMouse
-            onTriggered: elapsed = true
-            onRunningChanged: {
-                if (!running)
-                    elapsed = false;
-            }
-        }
-        Rectangle {
-            objectName: "railTip"
-            visible: tipDelay.elapsed && iconMouse.containsMouse
-            x: Math.min(0, app.width - iconButton.mapToItem(app, 0, 0).x - width - 8)
-            y: iconButton.height + 6
-            z: 10
-            width: tipText.implicitWidth + 16
-            height: tipText.implicitHeight + 10
-            radius: 6
-            color: TarnTokens.text
-            TarnText {
-                id: tipText
-                anchors.centerIn: parent
-                text: iconButton.tip
-                font: TarnTokens.font(12, 400)
-                color: TarnTokens.white
-            }
-        }
     }
 }

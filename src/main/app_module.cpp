@@ -2,13 +2,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqml.h>
+
+#include <mutex>
 
 #include "services/app_entry.h"
 #include "services/controller/tarn_controller.h"
@@ -51,6 +55,17 @@ QUrl screenUrl(const QString& name)
     if (!QFile::exists(path))
         return {};
     return QUrl(QStringLiteral("qrc") + path);
+}
+
+void prepareAppModule()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Reading the system's fonts (the font configuration's set-up above all) is the longest single step
+        // before the first text can be laid out. It runs here while the window and the QML types load; the
+        // font database holds its lock meanwhile, so the first text waits only for what is left of it.
+        QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    });
 }
 
 void initialiseAppModule(QQmlEngine& engine)
@@ -101,7 +116,14 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
                 if (engine)
                     engine->retranslate();
             });
-            view.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
+            // Created at the window's size: made at no size, the shell would first build the narrow layout
+            // and lay all its texts out, then throw that away for the wide one when the view sizes it.
+            QVariantMap initial{{QStringLiteral("controller"), QVariant::fromValue(&controller)}};
+            if (!view.size().isEmpty()) {
+                initial.insert(QStringLiteral("width"), view.width());
+                initial.insert(QStringLiteral("height"), view.height());
+            }
+            view.setInitialProperties(initial);
             view.setSource(shellUrl());
             if (view.status() == QQuickView::Error) {
                 for (const auto& error : view.errors())

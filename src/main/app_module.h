@@ -36,6 +36,10 @@ TARN_APP_EXPORT QUrl shellUrl();
 // qrc:/Tarnvale/<name>.qml, or an empty URL when this build has no such screen.
 TARN_APP_EXPORT QUrl screenUrl(const QString& name);
 
+// Starts what the first frame will wait for and needs no window: the system's font list is read on a pool
+// thread. Call once the application object exists and before the window is made; once is enough.
+TARN_APP_EXPORT void prepareAppModule();
+
 // Lets `engine` import the module from the library's resources. tarnvale_app_main does it for its view.
 TARN_APP_EXPORT void initialiseAppModule(QQmlEngine& engine);
 

@@ -76,7 +76,7 @@ QtObject {
     }
 
     // Icons come from the embedded icon font; its ligatures turn an icon name into the glyph.
-    readonly property string iconFamily: iconFont.name
+    readonly property string iconFamily: TarnFontSetup.iconFamily
     function iconFontAt(px: real): font {
         return Qt.font({ family: iconFamily, pointSize: pt(px) });
     }
@@ -117,10 +117,6 @@ QtObject {
 
     readonly property IconNames icons: IconNames {}
     readonly property FieldLook field: FieldLook {}
-
-    readonly property FontLoader iconFont: FontLoader {
-        source: "qrc:/Tarnvale/fonts/MaterialIcons-Regular.ttf"
-    }
 
     Component.onCompleted: {
         TarnFontSetup.setFallbacks(fontFamilies[0], fontFamilies.slice(1));

@@ -41,9 +41,21 @@ TestCase {
         compare(s.desktopLayout, data.desktop);
         compare(findChild(s, "desktopRail").visible, data.desktop);
         compare(findChild(s, "mobileTabBar").visible, !data.desktop);
+        // Only the navigation in use exists.
+        compare(findChild(s, "railTile_0") !== null, data.desktop);
+        compare(findChild(s, "tabCell_0") !== null, !data.desktop);
         const page = findChild(s, "screenLoader");
         compare(page.x, data.desktop ? 220 : 0);
         compare(page.height, data.desktop ? s.height : s.height - 58);
+    }
+
+    function test_iconsDrawnByTheirCharacters() {
+        verify(TarnFontSetup.iconFamily.length > 0, "the embedded icon font was added");
+        compare(TarnFontSetup.iconText("bolt"), "\uea0b");
+        compare(TarnFontSetup.iconText("person_outline"), "\ue7ff");
+        compare(TarnFontSetup.iconText("swap_vert"), "\ue8d5");
+        compare(TarnFontSetup.iconText("no_such_icon"), "no_such_icon", "unknown names are left to the font");
+        compare(TarnFontSetup.iconText(""), "");
     }
 
     function test_shellChoice_data() {
