@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -160,7 +161,13 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
         }
         [](tarnvale::TarnController* c, bool wantConnect, int seconds) -> QCoro::Task<> {
             if (c && wantConnect) {
-                // The start-up sign-in runs in the background; connect with the lines it brings.
+                // The start-up sign-in runs in the background once the user's own stored sign-in has been
+                // checked (a sync asked for before that only waits for it); connect with the lines it brings.
+                QTimer pause;
+                for (int waited = 0; c->storedSignInPending() && waited < 15000; waited += 20) {
+                    pause.start(20);
+                    co_await pause;
+                }
                 co_await c->trySyncFromServer();
                 const bool ok = co_await c->connect();
                 if (!ok) {
@@ -190,6 +197,10 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
         view.setColor(Qt::white);
         view.setContent(QUrl(), nullptr, new QQuickItem);
     }
+    // Nobody at the window: the pointer rests outside it. (The offscreen platform's pointer otherwise sits
+    // at the window's corner, and a pointer over the window makes Qt Quick send every frame a hover event
+    // through the items that take hover.)
+    QCursor::setPos(-200, -200);
     view.show();
     // No frame within a minute means something is broken; never wait for ever.
     QTimer::singleShot(60000 + seconds * 1000 + (hour ? 320000 : 30000), &app, [] {

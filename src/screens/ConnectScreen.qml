@@ -246,9 +246,10 @@ Item {
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    clockText: screen.clockText
-                    downText: screen.downText
-                    upText: screen.upText
+                    // The hidden hero keeps still: its texts would be laid out again every second.
+                    clockText: screen.compact ? "" : screen.clockText
+                    downText: screen.compact ? "" : screen.downText
+                    upText: screen.compact ? "" : screen.upText
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode
@@ -270,9 +271,9 @@ Item {
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    clockText: screen.clockText
-                    downText: screen.downText
-                    upText: screen.upText
+                    clockText: screen.compact ? screen.clockText : ""
+                    downText: screen.compact ? screen.downText : ""
+                    upText: screen.compact ? screen.upText : ""
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode
