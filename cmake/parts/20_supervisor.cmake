@@ -1,6 +1,8 @@
 # Tunnel supervisor: the core process, verification, the traffic stream, the system proxy, the HTTP client.
 target_sources(tarnvale_core PRIVATE
   src/core/tunnel_supervisor.cpp
+  src/core/child_process.cpp
+  src/core/child_process.h
   src/core/tunnel_supervisor_detail.h
   src/core/tunnel_supervisor_probe.cpp
   src/core/tunnel_supervisor_traffic.cpp

@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/child_process.h"
 #include "core/engine_errors.h"
 #include "core/http_client.h"
 #include "core/protocol_engine.h"
@@ -48,19 +49,6 @@ constexpr int checkLimitMs = 15000;
 constexpr int stopGraceMs = 400;
 // After the proxy's 502 the core's reason may still be on its way through the pipe.
 constexpr int reasonWaitMs = 300;
-
-// The core dies with the client and keeps a terminal's Ctrl-C to the client.
-void endWithParent(QProcess* process)
-{
-#ifdef Q_OS_LINUX
-    process->setChildProcessModifier([] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::setpgid(0, 0);
-    });
-#else
-    Q_UNUSED(process);
-#endif
-}
 
 LatencyResult failed(const QString& id, LatencyFailure failure, const QString& detail = {},
                      const QString& error = {})
@@ -121,7 +109,7 @@ struct BatchCore
             start = end + 1;
             if (line.isEmpty())
                 continue;
-            if (line.contains(u"sing-box started"_s))
+            if (detail::coreSaysStarted(line))
                 started = true;
             recent.append(line);
             if (recent.size() > 8)
@@ -133,15 +121,6 @@ struct BatchCore
         partial.remove(0, start);
     }
 };
-
-void writePrivateFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(content) != content.size() || !file.flush())
-        throw std::runtime_error(u"%1: %2"_s.arg(path, file.errorString()).toStdString());
-}
 
 struct CheckOutcome
 {

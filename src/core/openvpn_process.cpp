@@ -24,6 +24,7 @@
 
 #include <stdexcept>
 
+#include "core/child_process.h"
 #include "core/command_runner.h"
 #include "core/terminal_text.h"
 
@@ -36,16 +37,6 @@ Q_LOGGING_CATEGORY(lcOpenVpn, "tarnvale.openvpn")
 namespace {
 
 constexpr int processStartLimitMs = 5000;
-
-void writePrivateFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error(u"%1: %2"_s.arg(path, file.errorString()).toStdString());
-    if (file.write(content) != content.size() || !file.flush())
-        throw std::runtime_error(u"%1: %2"_s.arg(path, file.errorString()).toStdString());
-}
 
 // The profile's options without comments, one a line, as OpenVPN reads them.
 QStringList optionLines(const QString& profile)
@@ -87,20 +78,6 @@ bool looksLikeError(const QString& line)
         u"error|AUTH_FAILED|fatal|cannot|can't|failed|refused|denied|unreachable|not permitted"_s,
         QRegularExpression::CaseInsensitiveOption);
     return error.match(line).hasMatch();
-}
-
-// Ended by the kernel when the client dies, in a process group of its own (a terminal's Ctrl-C reaches
-// the client, which ends the tunnel itself).
-void endWithParent(QProcess* process)
-{
-#ifdef Q_OS_LINUX
-    process->setChildProcessModifier([] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::setpgid(0, 0);
-    });
-#else
-    Q_UNUSED(process);
-#endif
 }
 
 // Field 22 of /proc/PID/stat: the start time, which tells a reused process id apart.

@@ -34,6 +34,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/child_process.h"
 #include "core/command_runner.h"
 #include "core/http_client.h"
 #include "core/log_ring.h"
@@ -122,7 +123,7 @@ struct TunnelSupervisor::CoreRun
         if (text.isEmpty())
             return;
         LogRing::global().appendCoreLine(text);
-        if (text.contains(u"sing-box started"_s))
+        if (detail::coreSaysStarted(text))
             started = true;
         // These lines end up in failure messages on screen: masked like the log.
         recent.append(LogRing::global().masked(text));
@@ -146,37 +147,11 @@ void disposeOf(QProcess* process)
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
 }
 
-void writePrivateFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error(u"%1: %2"_s.arg(path, file.errorString()).toStdString());
-    if (file.write(content) != content.size() || !file.flush())
-        throw std::runtime_error(u"%1: %2"_s.arg(path, file.errorString()).toStdString());
-}
-
 QString randomSecret()
 {
     QByteArray bytes(24, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     return QString::fromLatin1(bytes.toHex());
-}
-
-// The core and OpenVPN end with the client: a client that crashes must not leave a tunnel process
-// running on its own.
-void endWithParent(QProcess* process)
-{
-#ifdef Q_OS_LINUX
-    // A process group of its own keeps a terminal's Ctrl-C away from the child: the client takes the
-    // tunnel down itself, instead of watching its core die first and counting that as a crash.
-    process->setChildProcessModifier([] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::setpgid(0, 0);
-    });
-#else
-    Q_UNUSED(process);
-#endif
 }
 
 } // namespace

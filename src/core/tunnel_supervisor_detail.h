@@ -1,5 +1,5 @@
-// Pieces of the tunnel supervisor shared by its files: the log category, the run folder's names and a
-// bounded TCP connect.
+// Pieces of the tunnel supervisor shared by its files and the latency runs: the log category, the run
+// folder's names, a bounded TCP connect and the line that tells the core has started.
 #pragma once
 
 #include <QLoggingCategory>
@@ -19,6 +19,13 @@ inline const QString runLockName = QStringLiteral("owner.lock");
 
 // One TCP connect with a bound; true once connected. Ends as soon as the attempt is decided.
 QCoro::Task<bool> connectWithin(QString host, int port, int timeoutMs);
+
+// The core's own word, in its log, that every inbound listens: a port that accepts before it may belong
+// to another program.
+inline bool coreSaysStarted(const QString& logLine)
+{
+    return logLine.contains(QLatin1StringView("sing-box started"));
+}
 
 } // namespace detail
 } // namespace tarnvale
