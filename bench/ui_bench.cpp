@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 
 #include "main/app_module.h"
@@ -117,8 +118,9 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     // The client starts as the program does: the module is prepared before its window is made.
+    std::optional<tarnvale::AppModulePreparation> prepared;
     if (kind == QLatin1String("client"))
-        tarnvale::prepareAppModule();
+        prepared.emplace();
     QQuickView view;
     view.resize(windowWidth, windowHeight);
     std::unique_ptr<tarnvale::TarnController> controller;

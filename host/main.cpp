@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(TARN_VERSION));
     // Hiding the window to the tray must not end the program; HostWindow::closed does.
     QApplication::setQuitOnLastWindowClosed(false);
-    tarnvale::prepareAppModule();
+    const tarnvale::AppModulePreparation prepared;
 #if defined(Q_OS_WIN)
     ColorSchemeFilter colorSchemeFilter;
     application.installNativeEventFilter(&colorSchemeFilter);

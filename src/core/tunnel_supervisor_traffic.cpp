@@ -2,11 +2,11 @@
 #include "core/tunnel_supervisor.h"
 
 #include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -37,16 +37,15 @@ void TunnelSupervisor::stopTrafficStreams()
 QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort,
                                                  QString secret, TrafficCallback onTraffic)
 {
-    // The core opens its statistics port a moment after its proxy port, so a start can be refused or
-    // unanswered for a short while: that much is tried again, within a bound. A stream that breaks after
-    // it has answered is dropped; the tunnel works without rates.
-    constexpr int startWindowMs = 5000;
-    constexpr int retryGapMs = 150;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    auto status = std::make_shared<int>(0);
+    // The core opens its statistics port a moment after its proxy port, and a busy core may leave a
+    // request unanswered for a while or end a stream: rates that silently stopped would read as an idle
+    // tunnel. So the stream is opened again for as long as the tunnel runs: soon after a stream that
+    // answered, and with a gap that grows (to a bound) while the port refuses or does not answer.
+    constexpr int firstGapMs = 150;
+    constexpr int longestGapMs = 5000;
+    int gapMs = firstGapMs;
     while (!client->isClosed()) {
-        bool retry = false;
+        auto status = std::make_shared<int>(0);
         try {
             HttpRequest request;
             request.url = QUrl(u"http://127.0.0.1:%1/traffic"_s.arg(controllerPort));
@@ -70,15 +69,15 @@ QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> cli
             };
             co_await client->send(std::move(request));
         } catch (const HttpError& e) {
-            retry =
-                *status == 0 && e.kind() != HttpError::Kind::closed && sinceStart.elapsed() < startWindowMs;
-            if (e.kind() != HttpError::Kind::closed) // closing is the normal end
-                qCDebug(lcTunnel) << "traffic stream ended:" << e.message() << (retry ? "(again)" : "");
+            if (e.kind() == HttpError::Kind::closed) // closing is the normal end
+                co_return;
+            qCDebug(lcTunnel) << "traffic stream ended:" << e.message();
         } catch (...) {
         }
-        if (!retry)
+        if (client->isClosed())
             co_return;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(retryGapMs));
+        gapMs = *status == 200 ? firstGapMs : std::min(gapMs * 2, longestGapMs);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(gapMs));
     }
 }
 

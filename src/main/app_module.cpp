@@ -8,11 +8,8 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqml.h>
-
-#include <mutex>
 
 #include "services/app_entry.h"
 #include "services/controller/tarn_controller.h"
@@ -57,15 +54,18 @@ QUrl screenUrl(const QString& name)
     return QUrl(QStringLiteral("qrc") + path);
 }
 
-void prepareAppModule()
+AppModulePreparation::AppModulePreparation()
+    // Reading the system's fonts (the font configuration's set-up above all) is the longest single step
+    // before the first text can be laid out. It runs while the window and the QML types load; the font
+    // database holds its lock meanwhile, so the first text waits only for what is left of it.
+    : m_fonts([] { QFontDatabase::families(); })
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Reading the system's fonts (the font configuration's set-up above all) is the longest single step
-        // before the first text can be laid out. It runs here while the window and the QML types load; the
-        // font database holds its lock meanwhile, so the first text waits only for what is left of it.
-        QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
-    });
+}
+
+AppModulePreparation::~AppModulePreparation()
+{
+    if (m_fonts.joinable())
+        m_fonts.join();
 }
 
 void initialiseAppModule(QQmlEngine& engine)

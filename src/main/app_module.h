@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <thread>
 
 #if defined(TARN_BUILDING_APP)
 #define TARN_APP_EXPORT Q_DECL_EXPORT
@@ -36,9 +37,21 @@ TARN_APP_EXPORT QUrl shellUrl();
 // qrc:/Tarnvale/<name>.qml, or an empty URL when this build has no such screen.
 TARN_APP_EXPORT QUrl screenUrl(const QString& name);
 
-// Starts what the first frame will wait for and needs no window: the system's font list is read on a pool
-// thread. Call once the application object exists and before the window is made; once is enough.
-TARN_APP_EXPORT void prepareAppModule();
+// Starts what the first frame will wait for and needs no window: the system's font list is read on a
+// thread of its own. Make it once the application object exists and before the window is made, and keep
+// it while the application object lives: it waits for its work when it goes, so that work never outlives
+// the platform it reads from (a program that ends at once, such as a second start, ends cleanly).
+class TARN_APP_EXPORT AppModulePreparation
+{
+public:
+    AppModulePreparation();
+    ~AppModulePreparation();
+    AppModulePreparation(const AppModulePreparation&) = delete;
+    AppModulePreparation& operator=(const AppModulePreparation&) = delete;
+
+private:
+    std::thread m_fonts;
+};
 
 // Lets `engine` import the module from the library's resources. tarnvale_app_main does it for its view.
 TARN_APP_EXPORT void initialiseAppModule(QQmlEngine& engine);

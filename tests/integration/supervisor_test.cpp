@@ -58,7 +58,7 @@ const QStringList faultVariables{
     "FAKE_SING_BOX_CHECK_FAIL",          "FAKE_SING_BOX_ERROR_LINES",     "FAKE_SING_BOX_EXIT_AFTER_MS",
     "FAKE_SING_BOX_NO_LISTEN",           "FAKE_SING_BOX_LISTEN_DELAY_MS", "FAKE_SING_BOX_STALL_PROXY",
     "FAKE_SING_BOX_PROXY_STATUS",        "FAKE_SING_BOX_IGNORE_TERM",     "FAKE_SING_BOX_TRAFFIC_FILE",
-    "FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "FAKE_SING_BOX_API_DELAY_MS"};
+    "FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "FAKE_SING_BOX_API_DELAY_MS",    "FAKE_SING_BOX_TRAFFIC_DROP_AFTER"};
 
 } // namespace
 
@@ -409,6 +409,22 @@ private slots:
         const qsizetype seen = samples.size();
         QTest::qWait(100);
         QCOMPARE(samples.size(), seen); // no sample after stop
+        verifyNothingLeft();
+    }
+
+    void trafficStreamOpenedAgainWhenDropped()
+    {
+        // Every stream ends after two samples: the rates keep coming from the streams opened after it.
+        qputenv("FAKE_SING_BOX_TRAFFIC_DROP_AFTER", "2");
+        qputenv("FAKE_SING_BOX_TRAFFIC_INTERVAL_MS", "15");
+        TunnelSupervisor supervisor(seams());
+        int samples = 0;
+        QVERIFY(startOn(supervisor, 0, [&](qint64, qint64) { ++samples; }).ok);
+        QTRY_VERIFY_WITH_TIMEOUT(samples >= 7, 10000); // four streams at least
+        syncWait(supervisor.stop());
+        const int seen = samples;
+        QTest::qWait(300); // longer than the gap before a new stream
+        QCOMPARE(samples, seen);
         verifyNothingLeft();
     }
 
