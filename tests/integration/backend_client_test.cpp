@@ -14,6 +14,7 @@
 #include "devserver_fixture.h"
 #include "services/controller/tarn_controller.h"
 #include "settings/deployment_settings.h"
+#include "test_servers.h"
 
 using namespace tarnvale;
 using namespace tarnvale::testing;
@@ -42,16 +43,6 @@ template <typename T> T await(QCoro::Task<T> task)
 void await(QCoro::Task<> task)
 {
     QCoro::waitFor(std::move(task));
-}
-
-// A loopback port nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // Everything a bootstrap or heartbeat may replace, in one comparable text; the account only when asked.
@@ -261,7 +252,7 @@ private slots:
         QVERIFY(!c->loggedIn());
         const QString before = stateOf(*c);
         const QString address =
-            reachable ? QString() : QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+            reachable ? QString() : QStringLiteral("http://127.0.0.1:%1").arg(heldDeadPort());
         const std::optional<QString> outcome = await(c->login(email, password, address));
 
         QCOMPARE(outcome.value_or(QString()), message);
@@ -291,7 +282,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        useBackend(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        useBackend(QStringLiteral("http://127.0.0.1:%1").arg(heldDeadPort()));
         auto c = makeController();
         const QString original = c->apiBase();
         const std::optional<QString> outcome =
@@ -470,7 +461,7 @@ private slots:
         // A proxy that does not exist, set for the whole application and in the environment: backend
         // requests must not use it.
         const QNetworkProxy previous = QNetworkProxy::applicationProxy();
-        const QString dead = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+        const QString dead = QStringLiteral("127.0.0.1:%1").arg(heldDeadPort());
         QNetworkProxy::setApplicationProxy(QNetworkProxy(
             QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), dead.section(u':', 1).toUShort()));
         qputenv("http_proxy", ("http://" + dead).toUtf8());
@@ -656,7 +647,7 @@ private slots:
     {
         QFETCH(QByteArray, fault);
         if (fault.isEmpty())
-            useBackend(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+            useBackend(QStringLiteral("http://127.0.0.1:%1").arg(heldDeadPort()));
         else
             QVERIFY(m_server.setFault(QStringLiteral("/api/tv/pair/start"),
                                       ordered_json::parse(fault.toStdString())));

@@ -1,6 +1,7 @@
 #pragma once
 // Loopback peers for the supervisor tests: a probe endpoint and a proxy that answers every request itself.
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -76,3 +77,12 @@ public:
 private:
     QTcpSocket m_socket;
 };
+
+// The port of a DeadPort that lasts until the application object goes: for a test that only needs an
+// address that refuses, wherever it uses it.
+inline int heldDeadPort()
+{
+    auto* socket = new QTcpSocket(QCoreApplication::instance());
+    socket->bind(QHostAddress::LocalHost, 0);
+    return socket->localPort();
+}

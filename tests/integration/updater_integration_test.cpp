@@ -18,6 +18,7 @@
 #include "services/updater/tarn_updater.h"
 #include "services/updater/update_signature.h"
 #include "settings/deployment_settings.h"
+#include "test_servers.h"
 
 using namespace tarnvale;
 
@@ -108,16 +109,6 @@ struct Report
     qint64 received;
     qint64 total;
 };
-
-// A port on which nothing listens (taken and released at once).
-int closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 } // namespace
 
@@ -252,7 +243,7 @@ private slots:
             << "{\"mode\":\"body\",\"body\":{\"ok\":true,\"sizeBytes\":\"9\"}}" << -1;
         QTest::addRow("refused connection") << "" << -1;
         QTest::addRow("proxy port 0 is direct") << "{\"mode\":\"notFound\"}" << 0;
-        QTest::addRow("dead proxy falls back to direct") << "{\"mode\":\"notFound\"}" << closedPort();
+        QTest::addRow("dead proxy falls back to direct") << "{\"mode\":\"notFound\"}" << heldDeadPort();
     }
     void checkFallsBackToTheFeed()
     {
@@ -260,7 +251,7 @@ private slots:
         QFETCH(int, proxyPort);
         QString apiBase = base();
         if (fault.isEmpty())
-            apiBase = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+            apiBase = QStringLiteral("http://127.0.0.1:%1").arg(heldDeadPort());
         else
             QVERIFY(m_server.setFault("/api/update/check", ordered_json::parse(fault.toStdString())));
 
@@ -321,7 +312,7 @@ private slots:
         QVERIFY(!failureOf(TarnUpdater::checkForUpdate(base(), false)).isEmpty());
         QVERIFY(m_server.setFault("/releases/latest", {{"mode", "body"}, {"body", {{"assets", "x"}}}}));
         QVERIFY(!failureOf(TarnUpdater::checkForUpdate(base(), false)).isEmpty());
-        const QString dead = QStringLiteral("http://127.0.0.1:%1/releases/latest").arg(closedPort());
+        const QString dead = QStringLiteral("http://127.0.0.1:%1/releases/latest").arg(heldDeadPort());
         QVERIFY(!failureOf(TarnUpdater::checkForUpdate(base(), false, std::nullopt, dead)).isEmpty());
     }
 
@@ -744,7 +735,7 @@ private slots:
                                     {"apiBase", base().toStdString()},
                                     {"releaseFeedUrl", (base() + "/releases/latest").toStdString()}}
                                                               .dump())));
-        const QString deadBase = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        const QString deadBase = QStringLiteral("http://127.0.0.1:%1").arg(heldDeadPort());
         const QString dead = tmp.filePath("dead.json");
         QVERIFY(writeFile(dead, QByteArray::fromStdString(ordered_json{
                                     {"apiBase", deadBase.toStdString()},

@@ -217,16 +217,8 @@ public:
             return 0;
         return m_servers.back()->serverPort();
     }
-    // A loopback port with nobody listening.
-    Q_INVOKABLE int closedPort() const { return unusedPort(); }
-    static int unusedPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const int port = probe.serverPort();
-        probe.close();
-        return port;
-    }
+    // A loopback port that refuses connections for the whole run.
+    Q_INVOKABLE int closedPort() const { return heldDeadPort(); }
 
 private:
     QObject* keep(std::unique_ptr<TarnController> controller)
@@ -265,7 +257,7 @@ public slots:
         settings.probeHttpUrl = m_probe->url();
         // So do the backend (a port nobody listens on, whatever runs on this machine) and the release
         // feed (an endpoint without a release, so a check ends at once).
-        settings.apiBase = QStringLiteral("http://127.0.0.1:%1").arg(ScreenFixture::unusedPort());
+        settings.apiBase = QStringLiteral("http://127.0.0.1:%1").arg(heldDeadPort());
         settings.releaseFeedUrl = m_probe->url();
         DeploymentSettings::setCurrent(settings);
     }
