@@ -18,6 +18,10 @@
 #include <optional>
 #include <unistd.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 #include "exit_config.h"
 
 using tarnvale::demo::ordered_json;
@@ -228,6 +232,11 @@ int main(int argc, char** argv)
     QProcess server;
     server.setWorkingDirectory(dir);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // The core goes with this server even when the server is killed outright (a failing test's clean-up
+    // does that): a core left behind would go on holding the exit's ports.
+    server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     server.start(core, {"run", "-c", configPath});
     if (!server.waitForStarted(5000)) {
         fail(QStringLiteral("cannot start %1: %2").arg(core, server.errorString()));
