@@ -16,6 +16,8 @@
 #include "services/store/user_store.h"
 #include "settings/deployment_settings.h"
 
+#include "../integration/test_servers.h"
+
 using namespace tarnvale;
 using namespace tarnvale::testing;
 
@@ -26,17 +28,6 @@ const QString hy2B = QStringLiteral("hy2://secret-bravo-8@b.example.test:8443?sn
 const QString tuicC =
     QStringLiteral("tuic://1b4e28ba-2fa1-11d2-883f-0016d3cca427:secret-charlie-9@c.example.test:443"
                    "?sni=c.example.test&congestion_control=bbr&alpn=h3#Charlie");
-
-// A loopback port nothing listens on, held bound (never listening) so that no other program takes it.
-class ClosedPort
-{
-public:
-    ClosedPort() { m_socket.bind(QHostAddress::LocalHost, 0); }
-    [[nodiscard]] int port() const { return m_socket.localPort(); }
-
-private:
-    QTcpSocket m_socket;
-};
 
 // The keychain entry of the account's sign-in, as the controller writes it.
 const QString signInKey = QStringLiteral("account-token");
@@ -513,7 +504,7 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(bool, kept);
         QFETCH(int, checks);
-        const ClosedPort nobody;
+        const DeadPort nobody;
         QVERIFY(nobody.port() > 0);
         const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(nobody.port());
         const auto address = [&](const QString& which) {
