@@ -23,9 +23,9 @@ struct ProxyChoice
     bool directFallback = false;
 };
 
-// "PROXY host:port" with an optional "; DIRECT" after it; anything else goes direct. Read by hand: the
-// first client is made before the window's first frame, and a regular expression would compile (and load
-// its compiler) for this one line.
+// The first part of a rule, "PROXY host:port"; none for anything else (the rule then goes direct). Read by
+// hand: the first client is made before the window's first frame, and a regular expression would compile
+// (and load its compiler) for this one line.
 std::optional<QNetworkProxy> parseProxyPart(QStringView part)
 {
     static constexpr QLatin1StringView keyword("PROXY");

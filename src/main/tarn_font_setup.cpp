@@ -1,8 +1,8 @@
 #include "main/tarn_font_setup.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QSignalBlocker>
 
 #include <algorithm>

@@ -75,7 +75,8 @@ QtObject {
         return Qt.font({ family: monoFamily, pointSize: pt(px), weight: weight > 0 ? weight : 400 });
     }
 
-    // Icons come from the embedded icon font; its ligatures turn an icon name into the glyph.
+    // Icons come from the embedded icon font; TarnIcon draws a name by its character
+    // (TarnFontSetup.iconText).
     readonly property string iconFamily: TarnFontSetup.iconFamily
     function iconFontAt(px: real): font {
         return Qt.font({ family: iconFamily, pointSize: pt(px) });
