@@ -3,7 +3,8 @@
 //
 //   ui_bench [--seconds N] [--deployment FILE] [--connect]
 // With --connect (and a deployment whose backend and lines answer), the client connects before its CPU
-// time is measured, so the traffic stream runs during the window.
+// time is measured, so the traffic stream runs during the window. The client's window opens once its
+// start-up update check is over.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -177,6 +178,21 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
                     std::fflush(stdout);
                     QCoreApplication::exit(3);
                     co_return;
+                }
+            }
+            if (c) {
+                // Idle begins once start-up's own one-off work is over: the update check that start-up
+                // schedules a few seconds in (its first HTTPS request loads the TLS library, tens of
+                // milliseconds that no idle minute pays again). Bounded like every wait here.
+                QTimer pause;
+                const auto checking = [c] {
+                    const QTimer* kickoff = c->updateKickoffTimer();
+                    return (kickoff && kickoff->isActive()) ||
+                           c->updateStage() == tarnvale::UpdateStage::checking;
+                };
+                for (int waited = 0; checking() && waited < 15000; waited += 20) {
+                    pause.start(20);
+                    co_await pause;
                 }
             }
             const double before = cpuMs();

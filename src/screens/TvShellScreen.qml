@@ -332,7 +332,7 @@ FocusScope {
                                     font: TarnTokens.font(14, 500)
                                 }
                             }
-                            TarnText {
+                            ConnectClockText {
                                 objectName: "tvClock"
                                 text: screen.clockText
                                 font: TarnTokens.mono(34, 500)

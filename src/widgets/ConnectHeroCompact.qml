@@ -53,7 +53,7 @@ Column {
         width: hero.width
         height: Math.max(clock.implicitHeight, mainButton.height)
 
-        TarnText {
+        ConnectClockText {
             id: clock
             objectName: "clockText"
             anchors.verticalCenter: parent.verticalCenter

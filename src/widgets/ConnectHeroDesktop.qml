@@ -59,7 +59,7 @@ Column {
                     elide: Text.ElideRight
                 }
             }
-            TarnText {
+            ConnectClockText {
                 objectName: "clockText"
                 text: hero.clockText
                 font: TarnTokens.mono(36, 500)
