@@ -11,6 +11,8 @@ target_sources(tarnvale_core PRIVATE
   src/core/tunnel_supervisor.h
   src/core/http_client.cpp
   src/core/http_client.h
+  src/core/loopback_stream.cpp
+  src/core/loopback_stream.h
   src/core/command_runner.cpp
   src/core/command_runner.h
   src/core/terminal_text.cpp
@@ -27,3 +29,5 @@ target_sources(tarnvale_core PRIVATE
 add_executable(connect_bench bench/connect_bench.cpp)
 target_link_libraries(connect_bench PRIVATE tarnvale_core)
 target_compile_definitions(connect_bench PRIVATE TARN_SING_BOX="${TARN_SING_BOX}")
+
+tarn_add_test(loopback_stream_test LABEL unit SOURCES tests/unit/loopback_stream_test.cpp)

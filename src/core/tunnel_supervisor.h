@@ -25,6 +25,7 @@ class QTemporaryDir;
 namespace tarnvale {
 
 class HttpClient;
+class LoopbackStream;
 class SystemProxy;
 
 // Outcome of one probe round through a local proxy port; never an error.
@@ -235,7 +236,7 @@ private:
     void writeProxyJournal(int port);
     void removeProxyJournal();
     [[nodiscard]] QString proxyJournalPath() const;
-    QCoro::Task<> runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort, QString secret,
+    QCoro::Task<> runTrafficStream(std::shared_ptr<LoopbackStream> client, int controllerPort, QString secret,
                                    TrafficCallback onTraffic);
 
     TunnelSeams m_seams;
@@ -252,7 +253,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_runDir;
     // Held while the run folder exists: how a later client tells a live folder from one left behind.
     std::unique_ptr<QLockFile> m_runLock;
-    std::shared_ptr<HttpClient> m_trafficClient;
+    std::shared_ptr<LoopbackStream> m_trafficClient;
     bool m_stopping = false;
     enum class Recovery { pending, running, done };
     Recovery m_recovery = Recovery::pending;

@@ -11,20 +11,27 @@
 #include <cmath>
 
 #include "core/http_client.h"
+#include "core/loopback_stream.h"
 #include "core/tunnel_supervisor_detail.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tarnvale {
 
+namespace {
+
+constexpr qsizetype maxTrafficLineBytes = 64 * 1024;
+
+} // namespace
+
 void TunnelSupervisor::startClashTrafficStream(int controllerPort, QString secret, TrafficCallback onTraffic)
 {
     stopTrafficStreams();
     if (controllerPort <= 0)
         return;
-    // The stream is endless; only its start is bounded. stopTrafficStreams() ends it.
-    m_trafficClient = std::make_shared<HttpClient>(
-        HttpClientOptions{.proxyRule = u"DIRECT"_s, .connectTimeoutMs = 3000, .idleTimeoutMs = 0});
+    // The stream is endless; only its start is bounded. stopTrafficStreams() ends it. Read on this
+    // thread: a sample a second is the one thing that wakes the client while it is idle.
+    m_trafficClient = std::make_shared<LoopbackStream>();
     runTrafficStream(m_trafficClient, controllerPort, std::move(secret), std::move(onTraffic));
 }
 
@@ -34,7 +41,7 @@ void TunnelSupervisor::stopTrafficStreams()
         client->close();
 }
 
-QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> client, int controllerPort,
+QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<LoopbackStream> client, int controllerPort,
                                                  QString secret, TrafficCallback onTraffic)
 {
     // The core opens its statistics port a moment after its proxy port, and a busy core may leave a
@@ -47,13 +54,15 @@ QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> cli
     while (!client->isClosed()) {
         auto status = std::make_shared<int>(0);
         try {
-            HttpRequest request;
-            request.url = QUrl(u"http://127.0.0.1:%1/traffic"_s.arg(controllerPort));
+            LoopbackRequest request;
+            request.port = controllerPort;
+            request.target = "/traffic";
             request.headers.append({"Authorization", "Bearer " + secret.toUtf8()});
-            request.responseTimeoutMs = 3000;
+            request.connectTimeoutMs = 3000;
+            request.headTimeoutMs = 3000;
             auto pending = std::make_shared<QByteArray>();
-            request.onHead = [status](int code) { *status = code; };
-            request.onChunk = [status, pending, client, onTraffic](const QByteArray& chunk) {
+            auto onHead = [status](int code) { *status = code; };
+            auto onBody = [status, pending, client, onTraffic](const QByteArray& chunk) {
                 if (*status != 200 || client->isClosed())
                     return;
                 *pending += chunk;
@@ -66,8 +75,11 @@ QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<HttpClient> cli
                         onTraffic(sample->first, sample->second);
                 }
                 pending->remove(0, start);
+                // A line that never ends is not a sample: what came of it is dropped rather than kept.
+                if (pending->size() > maxTrafficLineBytes)
+                    pending->clear();
             };
-            co_await client->send(std::move(request));
+            co_await client->get(std::move(request), onHead, onBody);
         } catch (const HttpError& e) {
             if (e.kind() == HttpError::Kind::closed) // closing is the normal end
                 co_return;
