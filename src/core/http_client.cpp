@@ -109,6 +109,13 @@ HttpError errorOf(QNetworkReply::NetworkError error, const QString& text)
 
 enum class Phase { opening, awaitingHead, readingBody };
 
+std::shared_ptr<QNetworkAccessManager> makeManager(const std::optional<QNetworkProxy>& proxy)
+{
+    auto manager = std::make_shared<QNetworkAccessManager>();
+    manager->setProxy(proxy ? *proxy : QNetworkProxy(QNetworkProxy::NoProxy));
+    return manager;
+}
+
 constexpr qint64 streamReadBufferBytes = 1 << 20;
 
 } // namespace
@@ -127,12 +134,38 @@ HttpError::HttpError(Kind kind, const QString& message)
 {
 }
 
+struct HttpSession::Impl
+{
+    static constexpr qsizetype maxManagers = 4;
+    QList<QPair<QString, std::shared_ptr<QNetworkAccessManager>>> entries; // most recently used last
+};
+
+HttpSession::HttpSession() : m_impl(std::make_unique<Impl>()) {}
+
+HttpSession::~HttpSession() = default;
+
+std::shared_ptr<QNetworkAccessManager> HttpSession::managerFor(const std::optional<QNetworkProxy>& proxy)
+{
+    const QString key = proxy ? proxy->hostName() + u':' + QString::number(proxy->port()) : u"DIRECT"_s;
+    auto& entries = m_impl->entries;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].first == key) {
+            entries.move(i, entries.size() - 1);
+            return entries.last().second;
+        }
+    }
+    entries.append({key, makeManager(proxy)});
+    if (entries.size() > Impl::maxManagers)
+        entries.removeFirst();
+    return entries.last().second;
+}
+
 struct HttpClient::Impl
 {
     HttpClientOptions options;
     ProxyChoice proxy;
-    std::unique_ptr<QNetworkAccessManager> manager;
-    std::unique_ptr<QNetworkAccessManager> directManager; // only for "; DIRECT" fallbacks
+    std::shared_ptr<QNetworkAccessManager> manager;
+    std::shared_ptr<QNetworkAccessManager> directManager; // only for "; DIRECT" fallbacks
     QList<QPointer<QNetworkReply>> inFlight;
     bool closed = false;
 
@@ -140,11 +173,8 @@ struct HttpClient::Impl
     {
         auto& slot = direct ? directManager : manager;
         if (!slot) {
-            slot = std::make_unique<QNetworkAccessManager>();
-            if (!direct && proxy.proxy)
-                slot->setProxy(*proxy.proxy);
-            else
-                slot->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+            const std::optional<QNetworkProxy> wanted = direct ? std::nullopt : proxy.proxy;
+            slot = options.session ? options.session->managerFor(wanted) : makeManager(wanted);
         }
         return slot.get();
     }
@@ -152,12 +182,16 @@ struct HttpClient::Impl
     void abortAll()
     {
         // The abort is queued: aborting resumes the awaiting coroutine, which must not end (and free the
-        // callbacks it owns) while one of those callbacks is still running and called close().
+        // callbacks it owns) while one of those callbacks is still running and called close(). An aborted
+        // reply takes its connection down with it; a manager of this client's own drops its idle ones
+        // too, a session's stays for the session's other clients.
         const auto replies = std::exchange(inFlight, {});
         for (const auto& reply : replies) {
             if (reply)
                 QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
+        if (options.session)
+            return;
         for (auto* m : {manager.get(), directManager.get()}) {
             if (m)
                 m->clearConnectionCache();

@@ -5,21 +5,31 @@
 //   HttpClient client({.proxyRule = "PROXY 127.0.0.1:7890; DIRECT", .connectTimeoutMs = 6000});
 //   HttpResponse r = co_await client.send({.url = QUrl("https://example.org/x")});   // may throw HttpError
 //
-// Each client owns one QNetworkAccessManager; close() aborts everything it has in flight at once (the
-// awaiting coroutines then end with an HttpError of kind `closed`). Destroying the client does the same.
+// Each client has a network manager of its own, or shares one with the other clients of an HttpSession
+// (one per proxy, with its idle connections and its network thread): an owner that sends a request now
+// and then (probes, heartbeats) gives its clients a session, so that not every request starts a thread.
+// close() aborts everything this client has in flight at once (the awaiting coroutines then end with an
+// HttpError of kind `closed`), and nothing of other clients. Destroying the client does the same; the
+// session's connections go with the session.
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QNetworkProxy>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+class QNetworkAccessManager;
+
 namespace tarnvale {
+
+class HttpSession;
 
 struct HttpClientOptions
 {
@@ -31,6 +41,8 @@ struct HttpClientOptions
     int connectTimeoutMs = 0;
     // Longest silence while the body arrives, once the response head is in; 0 = no limit.
     int idleTimeoutMs = 0;
+    // Shared network managers (used on the session's own thread only); none = one of the client's own.
+    std::shared_ptr<HttpSession> session = {};
 };
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -88,6 +100,22 @@ public:
 private:
     Kind m_kind;
     QString m_message;
+};
+
+// The network managers that the clients of one owner share, one per proxy, a few at most.
+class HttpSession
+{
+public:
+    HttpSession();
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    std::shared_ptr<QNetworkAccessManager> managerFor(const std::optional<QNetworkProxy>& proxy);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 class HttpClient

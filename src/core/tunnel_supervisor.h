@@ -25,6 +25,7 @@ class QTemporaryDir;
 namespace tarnvale {
 
 class HttpClient;
+class HttpSession;
 class LoopbackStream;
 class SystemProxy;
 
@@ -254,6 +255,8 @@ private:
     // Held while the run folder exists: how a later client tells a live folder from one left behind.
     std::unique_ptr<QLockFile> m_runLock;
     std::shared_ptr<LoopbackStream> m_trafficClient;
+    // The probes' network managers: a patrol probe every few seconds starts no thread of its own.
+    std::shared_ptr<HttpSession> m_probeSession;
     bool m_stopping = false;
     enum class Recovery { pending, running, done };
     Recovery m_recovery = Recovery::pending;

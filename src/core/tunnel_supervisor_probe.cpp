@@ -35,14 +35,19 @@ QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
     const QStringList probes{deployment.probeHttpsUrl, deployment.probeHttpUrl};
     QString lastError;
     for (const QString& probe : probes) {
+        if (!m_probeSession)
+            m_probeSession = std::make_shared<HttpSession>();
         HttpClient client({.proxyRule = u"PROXY 127.0.0.1:%1"_s.arg(port),
                            .connectTimeoutMs = timings.probeConnectMs,
-                           .idleTimeoutMs = timings.probeIdleMs});
+                           .idleTimeoutMs = timings.probeIdleMs,
+                           .session = m_probeSession});
         QElapsedTimer stopwatch;
         stopwatch.start();
         try {
             HttpRequest request;
             request.url = QUrl(probe);
+            // Every probe goes the whole way on a connection of its own, never on one kept from the last.
+            request.headers.append({QByteArray("Connection"), QByteArray("close")});
             request.openTimeoutMs = timings.probeOpenMs;
             request.responseTimeoutMs = timings.probeResponseMs;
             request.totalTimeoutMs = timings.probeTotalMs;

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include "core/connections_monitor.h"
+#include "core/http_client.h"
 #include "core/log_list_model.h"
 #include "core/routing_rules_engine.h"
 #include "core/tunnel_supervisor.h"
@@ -54,7 +55,8 @@ TarnController::TarnController(ControllerTimings timings, QObject* parent)
 TarnController::TarnController(ControllerTimings timings, std::unique_ptr<TunnelSupervisor> supervisor,
                                QObject* parent)
     : QObject(parent), m_timings(timings),
-      m_supervisor(supervisor ? std::move(supervisor) : std::make_unique<TunnelSupervisor>())
+      m_supervisor(supervisor ? std::move(supervisor) : std::make_unique<TunnelSupervisor>()),
+      m_backendSession(std::make_shared<HttpSession>())
 {
     m_apiBase = withoutTrailingSlash(DeploymentSettings::current().apiBase);
     if (m_apiBase.isEmpty())

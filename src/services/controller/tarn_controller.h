@@ -47,6 +47,7 @@ namespace tarnvale {
 
 class TunnelSupervisor;
 class HttpClient;
+class HttpSession;
 class UserStore;
 struct UserData;
 class LogListModel;
@@ -641,6 +642,9 @@ private:
     QStringList m_loggedSecrets;
     void setUpConnections();
     std::unique_ptr<ConnectionsMonitor> m_connections;
+    // The backend calls' network managers (and kept-alive connections): a heartbeat every few seconds
+    // starts no thread of its own.
+    std::shared_ptr<HttpSession> m_backendSession;
 
     // ----- start-up members -----
     void saveStartupPrefs() const;

@@ -200,7 +200,8 @@ std::unique_ptr<HttpClient> TarnController::directHttpClient(int timeoutMs) cons
 {
     return std::make_unique<HttpClient>(HttpClientOptions{.proxyRule = QStringLiteral("DIRECT"),
                                                           .connectTimeoutMs = timeoutMs,
-                                                          .idleTimeoutMs = m_timings.backendReplyMs});
+                                                          .idleTimeoutMs = m_timings.backendReplyMs,
+                                                          .session = m_backendSession});
 }
 
 QCoro::Task<TarnController::BackendAnswer> TarnController::backendCall(QByteArray method,
