@@ -160,6 +160,23 @@ bool LoopbackStream::isClosed() const
     return m_state->closed;
 }
 
+QCoro::Task<> LoopbackStream::pause(int ms)
+{
+    const auto state = m_state;
+    if (state->closed || ms <= 0 || state->done)
+        co_return;
+    QTimer done;
+    done.setSingleShot(true);
+    state->done = &done;
+    struct Forget
+    {
+        State& state;
+        ~Forget() { state.done = nullptr; }
+    } forget{*state};
+    done.start(ms);
+    co_await done;
+}
+
 QCoro::Task<> LoopbackStream::get(LoopbackRequest request, std::function<void(int status)> onHead,
                                   std::function<void(const QByteArray& body)> onBody)
 {

@@ -44,6 +44,8 @@ public:
     // `other` for an answer that is not HTTP.
     QCoro::Task<> get(LoopbackRequest request, std::function<void(int status)> onHead,
                       std::function<void(const QByteArray& body)> onBody);
+    // Waits ms, or less when close() comes first: the pause between two streams ends with the stream.
+    QCoro::Task<> pause(int ms);
     void close();
     [[nodiscard]] bool isClosed() const;
 

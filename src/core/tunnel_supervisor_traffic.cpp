@@ -1,13 +1,11 @@
 // The tunnel supervisor's traffic stream: the core's /traffic samples, read line by line.
 #include "core/tunnel_supervisor.h"
 
-#include <QCoroTimer>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "core/http_client.h"
@@ -89,7 +87,8 @@ QCoro::Task<> TunnelSupervisor::runTrafficStream(std::shared_ptr<LoopbackStream>
         if (client->isClosed())
             co_return;
         gapMs = *status == 200 ? firstGapMs : std::min(gapMs * 2, longestGapMs);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(gapMs));
+        // Ended early by a stop: a coroutine left sleeping would outlive the tunnel for up to the gap.
+        co_await client->pause(gapMs);
     }
 }
 

@@ -1,5 +1,6 @@
 // The loopback stream reader: body framings fed in every split, heads, and whole requests against a
 // small server on this thread (endless chunked stream, refusal, silence, close while streaming).
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -245,6 +246,22 @@ private slots:
             refused = e.kind() == HttpError::Kind::closed;
         }
         QVERIFY(refused);
+    }
+
+    void closeEndsAPause()
+    {
+        LoopbackStream stream;
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&stream] { stream.close(); });
+        closer.start(20);
+        QElapsedTimer waited;
+        waited.start();
+        syncWait(stream.pause(60000));
+        QVERIFY2(waited.elapsed() < 30000, "the pause outlived the close");
+        waited.restart();
+        syncWait(stream.pause(60000)); // closed: no pause at all
+        QVERIFY(waited.elapsed() < 30000);
     }
 };
 
