@@ -210,11 +210,15 @@ QCoro::Task<> LoopbackStream::get(LoopbackRequest request, std::function<void(in
     bool headIn = false;
     QByteArray head;
     std::optional<detail::HttpBodyDecoder> decoder;
+    // Ends the request: the socket stops at once, the awaiting frame resumes from the event loop.
+    // The first call counts (an abort here may itself report a disconnection).
     auto finish = [&](std::optional<HttpError> error) {
-        if (!ended && error)
-            failure = std::move(error);
+        if (ended)
+            return;
+        failure = std::move(error);
         ended = true;
         limit.stop();
+        socket.abort();
         done.start(0);
     };
     auto arm = [&limit](int ms) {
@@ -224,10 +228,8 @@ QCoro::Task<> LoopbackStream::get(LoopbackRequest request, std::function<void(in
             limit.stop();
     };
 
-    QObject::connect(&limit, &QTimer::timeout, &socket, [&] {
-        finish(HttpError(HttpError::Kind::timeout, u"time limit reached"_s));
-        socket.abort();
-    });
+    QObject::connect(&limit, &QTimer::timeout, &socket,
+                     [&] { finish(HttpError(HttpError::Kind::timeout, u"time limit reached"_s)); });
     QObject::connect(&socket, &QTcpSocket::connected, &socket, [&] {
         QByteArray text = "GET " + request.target +
                           " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(request.port) + "\r\n";
@@ -247,14 +249,12 @@ QCoro::Task<> LoopbackStream::get(LoopbackRequest request, std::function<void(in
             if (end < 0) {
                 if (head.size() > maxHeadBytes) {
                     finish(HttpError(HttpError::Kind::other, u"response head too large"_s));
-                    socket.abort();
                 }
                 return;
             }
             const auto parsed = detail::parseHttpHead(head.left(end));
             if (!parsed) {
                 finish(HttpError(HttpError::Kind::other, u"not an HTTP answer"_s));
-                socket.abort();
                 return;
             }
             headIn = true;
@@ -273,10 +273,8 @@ QCoro::Task<> LoopbackStream::get(LoopbackRequest request, std::function<void(in
         });
         if (!readable) {
             finish(HttpError(HttpError::Kind::other, u"broken chunked body"_s));
-            socket.abort();
         } else if (decoder->finished()) {
             finish(std::nullopt);
-            socket.abort();
         }
     });
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &socket, [&](QAbstractSocket::SocketError error) {
