@@ -31,6 +31,8 @@ public:
     [[nodiscard]] double remainGb() const;
     [[nodiscard]] double usageRatio() const;
 
+    bool operator==(const UserAccount&) const = default;
+
     // The email falls back to the deployment's default sign-in address. Throws JsonTypeError for a
     // non-object or for a non-numeric usedGb, quotaGb or deviceLimit.
     // A missing e-mail falls back to the caller's default sign-in address.

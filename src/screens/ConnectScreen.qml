@@ -26,6 +26,15 @@ Item {
     readonly property var exitLine: controller.lines.length > 0 ? controller.activeExitLine : null
     readonly property string exitId: exitLine ? exitLine.id : ""
     readonly property var entryLine: bridgeOn ? controller.findLineQml(controller.bridge.entryId) : null
+    // A keep-alive pass brings the exit line's figure through lineLatency, without touching the lines.
+    function pingText(line: var): string {
+        if (!line)
+            return "";
+        const measured = controller.lineLatency[line.id];
+        return (measured && measured.ms !== undefined ? measured.ms : line.pingMs) + " ms";
+    }
+    readonly property string entryPing: pingText(entryLine)
+    readonly property string exitPing: pingText(exitLine)
     readonly property var ovpnLine: controller.primaryOvpnLine ?? null
     readonly property var updateInfo: controller.updateInfo ?? null
     readonly property bool updateAvailable: !!updateInfo && updateInfo.hasUpdate
@@ -256,6 +265,8 @@ Item {
                     groupCount: screen.controller.groups.length
                     entryLine: screen.entryLine
                     exitLine: screen.exitLine
+                    entryPing: screen.entryPing
+                    exitPing: screen.exitPing
                     onMainTapped: screen.toggleTunnel()
                     onNavigate: index => screen.navigate(index)
                 }
@@ -280,6 +291,8 @@ Item {
                     groupCount: screen.controller.groups.length
                     entryLine: screen.entryLine
                     exitLine: screen.exitLine
+                    entryPing: screen.entryPing
+                    exitPing: screen.exitPing
                     onMainTapped: screen.toggleTunnel()
                 }
             }

@@ -579,7 +579,11 @@ FocusScope {
                                 required property var row
                                 required property int index
                                 readonly property bool current: screen.connected && row.id === screen.exitLine.id
-                                readonly property bool maintenance: row.pingMs > 499
+                                // The latest figure: a keep-alive pass updates lineLatency only.
+                                readonly property var measured: screen.controller.lineLatency[row.id]
+                                readonly property int pingMs: measured && measured.ms !== undefined ? measured.ms
+                                                                                                     : row.pingMs
+                                readonly property bool maintenance: pingMs > 499
                                 readonly property string badge: current ? qsTr("当前出口")
                                     : maintenance ? qsTr("维护中")
                                     : row.warning.length > 0 ? qsTr("建议桥接")
@@ -607,7 +611,7 @@ FocusScope {
                                         }
                                         TarnText {
                                             objectName: "linePing"
-                                            text: lineTile.maintenance ? "--" : lineTile.row.pingMs + " ms"
+                                            text: lineTile.maintenance ? "--" : lineTile.pingMs + " ms"
                                             font: TarnTokens.mono(14, 500)
                                             color: lineTile.maintenance ? screen.amber : screen.ink
                                         }

@@ -21,6 +21,9 @@ Column {
     required property var entryLine
     // Null when there is no line at all.
     required property var exitLine
+    // The two lines' latest figures, "N ms" ("" without the line).
+    required property string entryPing
+    required property string exitPing
 
     signal mainTapped()
 
@@ -108,7 +111,7 @@ Column {
                 tag: qsTr("中转")
                 active: hero.connected
                 name: hero.entryLine ? hero.entryLine.name : ""
-                detail: hero.entryLine ? hero.entryLine.protocol + " · " + hero.entryLine.pingMs + " ms" : ""
+                detail: hero.entryLine ? hero.entryLine.protocol + " · " + hero.entryPing : ""
             }
             ConnectStepRow {
                 objectName: "exitStep"
@@ -117,7 +120,7 @@ Column {
                 active: hero.connected
                 name: hero.exitLine ? hero.exitLine.name : qsTr("暂无可用线路")
                 detail: hero.exitLine ? (hero.exitLine.note !== "" ? hero.exitLine.note : hero.exitLine.protocol)
-                                        + " · " + hero.exitLine.pingMs + " ms"
+                                        + " · " + hero.exitPing
                                       : ""
             }
         }

@@ -22,6 +22,9 @@ Column {
     required property var entryLine
     // Null when there is no line at all.
     required property var exitLine
+    // The two lines' latest figures, "N ms" ("" without the line).
+    required property string entryPing
+    required property string exitPing
 
     signal mainTapped()
     signal navigate(int index)
@@ -147,7 +150,7 @@ Column {
             stepLabel: qsTr("第一步 · 中转加速")
             title: hero.entryLine ? hero.entryLine.name : ""
             subtitle: hero.entryLine ? hero.entryLine.note + " · " + hero.entryLine.protocol : ""
-            metric: hero.entryLine ? hero.entryLine.pingMs + " ms" : ""
+            metric: hero.entryPing
             active: hero.connected
         }
         TarnIcon {
@@ -166,7 +169,7 @@ Column {
             subtitle: hero.exitLine ? (hero.exitLine.note !== "" ? hero.exitLine.note : hero.exitLine.protocol)
                                       + " · " + hero.exitLine.protocol
                                     : ""
-            metric: hero.exitLine ? hero.exitLine.pingMs + " ms" : ""
+            metric: hero.exitPing
             active: hero.connected
         }
     }

@@ -477,11 +477,18 @@ private slots:
     {
         auto c = makeController({line("x", "Exit", 400)});
         QVERIFY(QCoro::waitFor(c->connect()));
+        // An answered pass moves only the figures: their own signal, not a notification of everything.
+        QSignalSpy changed(c.get(), &TarnController::changed);
+        QSignalSpy figures(c.get(), &TarnController::patrolChanged);
         QCoro::waitFor(c->runKeepAlivePatrolOnce());
         QCOMPARE(c->keepAliveCount(), 1);
         QCOMPARE(c->failStreak(), 0);
         QVERIFY(c->connectLatencyMs() > 0);
         QCOMPARE(c->lines().first().pingMs, c->connectLatencyMs());
+        QCOMPARE(c->lineLatency().value(QStringLiteral("x")).toMap().value(QStringLiteral("ms")).toInt(),
+                 c->connectLatencyMs());
+        QCOMPARE(figures.count(), 1);
+        QCOMPARE(changed.count(), 0);
         QVERIFY(!c->patrolBusy());
 
         // With keep-alive off a pass does nothing, even while connected.

@@ -106,6 +106,11 @@ public:
         }
         access.notify();
     }
+    // No notification: only the line's latency figure moves, as after a keep-alive pass.
+    Q_INVOKABLE void lineAnswered(QObject* controller, const QString& id, int ms)
+    {
+        TarnControllerTestAccess(*asController(controller)).lineAnswered(id, ms);
+    }
     // "disconnected", "connecting" or "connected".
     Q_INVOKABLE void setState(QObject* controller, const QString& state)
     {

@@ -41,6 +41,8 @@ public:
     {
         m_c.m_lineLatency.insert(id, QVariantMap{{QStringLiteral("error"), error}});
     }
+    // A probe through the line answered in `ms` (a keep-alive pass, a connect).
+    void lineAnswered(const QString& id, int ms) { m_c.noteLineAnswered(id, ms); }
     void notify() { m_c.notify(); }
     // A traffic sample through the path the core's stream takes.
     void traffic(qint64 down, qint64 up) { m_c.onTraffic(down, up); }

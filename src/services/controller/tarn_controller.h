@@ -2,10 +2,11 @@
 // TarnController: the one holder of the client's state and the only command surface of the screens.
 //
 // Every state change ends with one changed() signal; every property the screens read notifies through it,
-// except the two values that move every second while connected: the rates (ratesChanged) and the clock
-// (clockChanged). They have signals of their own so that a traffic sample or a tick re-evaluates only the
-// texts that show them, never a list or a screen. changed() also refreshes both, so a binding on either
-// stays right across connects and disconnects.
+// except the values that move by themselves while connected: the rates (ratesChanged) and the clock
+// (clockChanged) every second, the keep-alive figures (patrolChanged) with every answered patrol pass.
+// They have signals of their own so that a traffic sample, a tick or a patrol re-evaluates only the texts
+// that show them, never a list or a screen. changed() also refreshes all three, so a binding on any of
+// them stays right across connects and disconnects.
 // The class is split by concern over tarn_controller*.cpp; each section below names its file.
 //
 // Commands whose C++ form is a coroutine or returns an optional text have a QML twin with the suffix
@@ -95,9 +96,9 @@ class TarnController : public QObject
     Q_PROPERTY(bool tunMode READ tunMode WRITE setTunMode NOTIFY changed)
     Q_PROPERTY(int connectedSeconds READ connectedSeconds NOTIFY clockChanged)
     Q_PROPERTY(int localPort READ localPort NOTIFY changed)
-    Q_PROPERTY(int connectLatencyMs READ connectLatencyMs NOTIFY changed)
+    Q_PROPERTY(int connectLatencyMs READ connectLatencyMs NOTIFY patrolChanged)
     Q_PROPERTY(bool keepAliveEnabled READ keepAliveEnabled NOTIFY changed)
-    Q_PROPERTY(int keepAliveCount READ keepAliveCount NOTIFY changed)
+    Q_PROPERTY(int keepAliveCount READ keepAliveCount NOTIFY patrolChanged)
     Q_PROPERTY(int healCount READ healCount NOTIFY changed)
     Q_PROPERTY(int failStreak READ failStreak NOTIFY changed)
     Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
@@ -463,6 +464,8 @@ signals:
     void ratesChanged();
     // The connection clock ticked (connectedSeconds).
     void clockChanged();
+    // A keep-alive pass answered (connectLatencyMs, keepAliveCount; the exit line's figure in lineLatency).
+    void patrolChanged();
 
 private:
     // The update card's text before any check: made again when the language changes, since the
@@ -483,6 +486,7 @@ private:
         emit changed();
         emit ratesChanged();
         emit clockChanged();
+        emit patrolChanged();
     }
     // Cancels a timer and makes a new one; at most one timer of each kind runs.
     static void replaceTimer(std::unique_ptr<QTimer>& slot, QObject* owner, int intervalMs, bool singleShot,

@@ -555,8 +555,13 @@ QCoro::Task<> TarnController::sendBackendHeartbeat()
         const ordered_json answer = decodeObject(reply.body);
         const ordered_json* user = member(answer, "user");
         if (isTrue(answer, "ok") && user && user->is_object()) {
-            m_user = UserAccount::fromJson(*user, DeploymentSettings::current().defaultSignInEmail);
-            notify();
+            // Most heartbeats bring the account back unchanged, and a notification then only costs work.
+            UserAccount account =
+                UserAccount::fromJson(*user, DeploymentSettings::current().defaultSignInEmail);
+            if (!(account == m_user)) {
+                m_user = std::move(account);
+                notify();
+            }
         }
     } catch (const std::exception& e) {
         qCDebug(lcBackend) << "heartbeat not delivered:" << e.what();

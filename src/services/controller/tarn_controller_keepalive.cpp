@@ -82,6 +82,7 @@ QCoro::Task<> TarnController::patrolPass()
     else
         probe.error = tr("隧道未建立");
     if (probe.ok) {
+        const bool recovered = m_failStreak != 0;
         m_failStreak = 0;
         ++m_keepAliveCount;
         m_connectLatencyMs = probe.latencyMs;
@@ -93,7 +94,13 @@ QCoro::Task<> TarnController::patrolPass()
             }
         }
         noteLineAnswered(exitId, probe.latencyMs);
-        notify();
+        // A pass that finds the tunnel as it was changes only the figures: every 20 s a full notification
+        // would re-evaluate every screen and list and write the user's file again. The line's new pingMs
+        // reaches the file with the next change; the screens read the exit line's figure from lineLatency.
+        if (recovered)
+            notify();
+        else
+            emit patrolChanged();
         co_return;
     }
 

@@ -190,6 +190,20 @@ TestCase {
             compare(child(compact, "relayStep").detail, "Hysteria2 · 500 ms");
     }
 
+    function test_pathFiguresFollowAnsweredProbes() {
+        const setup = ctl => fixture.setBridge(ctl, true, "t_hy2", "t_any", false);
+        const desktop = makeScreen(1000, setup);
+        const compact = makeScreen(400, setup);
+        for (const screen of [desktop, compact]) {
+            fixture.lineAnswered(screen.controller, "t_any", 37);
+            fixture.lineAnswered(screen.controller, "t_hy2", 41);
+        }
+        compare(child(desktop, "exitCard").metric, "37 ms");
+        compare(child(desktop, "relayCard").metric, "41 ms");
+        compare(child(compact, "exitStep").detail, "日常办公 · 37 ms");
+        compare(child(compact, "relayStep").detail, "Hysteria2 · 41 ms");
+    }
+
     function test_emptyNotesShowTheProtocol() {
         // Exit with an empty note: its protocol stands in for the note.
         const plain = makeScreen(1000, ctl => fixture.setBridge(ctl, false, "", "t_tuic", false));
