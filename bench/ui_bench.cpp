@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -162,7 +164,7 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
             poll->start();
             return;
         }
-        [](tarnvale::TarnController* c, bool wantConnect, int seconds) -> QCoro::Task<> {
+        [](tarnvale::TarnController* c, bool wantConnect, int seconds, const bool* shown) -> QCoro::Task<> {
             if (c && wantConnect) {
                 // The start-up sign-in runs in the background once the user's own stored sign-in has been
                 // checked (a sync asked for before that only waits for it); connect with the lines it brings.
@@ -181,16 +183,17 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
                 }
             }
             if (c) {
-                // Idle begins once start-up's own one-off work is over: the update check that start-up
-                // schedules a few seconds in (its first HTTPS request loads the TLS library, tens of
-                // milliseconds that no idle minute pays again). Bounded like every wait here.
+                // Idle begins once start-up's own one-off work is over: the first screen, built after the
+                // shell's first frame, and the update check that start-up schedules a few seconds in (its
+                // first HTTPS request loads the TLS library, tens of milliseconds that no idle minute pays
+                // again). Bounded like every wait here.
                 QTimer pause;
                 const auto checking = [c] {
                     const QTimer* kickoff = c->updateKickoffTimer();
                     return (kickoff && kickoff->isActive()) ||
                            c->updateStage() == tarnvale::UpdateStage::checking;
                 };
-                for (int waited = 0; checking() && waited < 15000; waited += 20) {
+                for (int waited = 0; (checking() || !*shown) && waited < 15000; waited += 20) {
                     pause.start(20);
                     co_await pause;
                 }
@@ -204,7 +207,7 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
             if (c && wantConnect)
                 co_await c->disconnect();
             QCoreApplication::exit(0);
-        }(controller.get(), connect, seconds);
+        }(controller.get(), connect, seconds, &screenShown);
     });
     if (client) {
         controller = tarnvale::tarnvale_app_main(view, {clientArgs, nullptr});
@@ -213,7 +216,34 @@ int runChild(const QString& kind, int seconds, const QStringList& clientArgs, bo
         // the window to a single pixel, which is not the window it stands for.
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setColor(Qt::white);
-        view.setContent(QUrl(), nullptr, new QQuickItem);
+        if (kind == QLatin1String("clock")) {
+            // The least a window with a running clock can cost: one text in the clock's face and size,
+            // changed once a second by a plain timer, nothing else in the scene.
+            auto* component = new QQmlComponent(view.engine(), &view);
+            component->setData("import QtQuick\n"
+                               "Item { property alias text: clock.text\n"
+                               "  Text { id: clock; x: 40; y: 40; text: \"00:00:00\"\n"
+                               "    font.family: \"monospace\"; font.pixelSize: 36; font.weight: 500 } }",
+                               QUrl());
+            auto* item = qobject_cast<QQuickItem*>(component->create());
+            if (!item) {
+                std::printf("ERROR clock window: %s\n", qPrintable(component->errorString()));
+                std::fflush(stdout);
+                return 3;
+            }
+            view.setContent(QUrl(), component, item);
+            auto* ticks = new QTimer(&view);
+            QObject::connect(ticks, &QTimer::timeout, item, [item, elapsed = 0]() mutable {
+                ++elapsed;
+                item->setProperty("text", QStringLiteral("%1:%2:%3")
+                                              .arg(elapsed / 3600, 2, 10, QLatin1Char('0'))
+                                              .arg(elapsed / 60 % 60, 2, 10, QLatin1Char('0'))
+                                              .arg(elapsed % 60, 2, 10, QLatin1Char('0')));
+            });
+            ticks->start(1000);
+        } else {
+            view.setContent(QUrl(), nullptr, new QQuickItem);
+        }
     }
     // Nobody at the window: the pointer rests outside it. (The offscreen platform's pointer otherwise sits
     // at the window's corner, and a pointer over the window makes Qt Quick send every frame a hover event
@@ -455,9 +485,11 @@ int main(int argc, char** argv)
         const bool connect = parser.isSet("connect");
         const ChildResult c = measure(QStringLiteral("client"), seconds, deployment, connect);
         const ChildResult e = measure(QStringLiteral("empty"), seconds, QString(), false);
-        if (!c.error.isEmpty() || !e.error.isEmpty() || c.cpuMs < 0 || e.cpuMs < 0) {
-            std::fprintf(stderr, "ui_bench: CPU run failed: %s %s\n", qPrintable(c.error),
-                         qPrintable(e.error));
+        const ChildResult k = measure(QStringLiteral("clock"), seconds, QString(), false);
+        if (!c.error.isEmpty() || !e.error.isEmpty() || !k.error.isEmpty() || c.cpuMs < 0 || e.cpuMs < 0 ||
+            k.cpuMs < 0) {
+            std::fprintf(stderr, "ui_bench: CPU run failed: %s %s %s\n", qPrintable(c.error),
+                         qPrintable(e.error), qPrintable(k.error));
             return 1;
         }
         const QByteArray what = QStringLiteral("CPU time over %1 s %2")
@@ -465,6 +497,10 @@ int main(int argc, char** argv)
                                     .arg(connect ? QStringLiteral("connected") : QStringLiteral("idle"))
                                     .toUtf8();
         row(what.constData(), c.cpuMs, e.cpuMs, "ms", "the same empty window, idle", "(see per minute)");
+        // What one redrawn text a second costs this machine in the same run: the floor under any clock,
+        // and a figure that moves with the machine's load as the client's does.
+        row(what.constData(), c.cpuMs, k.cpuMs, "ms", "an empty window redrawing one clock text a second",
+            "none");
         // The goal is absolute: what the window costs per minute while the tunnel is up and nobody looks.
         const double perMinute = c.cpuMs * 60.0 / seconds;
         std::printf("%-44s %10.1f ms/min  goal <= 60 ms/min   (ratio %.2f of the goal)\n",

@@ -26,11 +26,13 @@ Item {
     readonly property var exitLine: controller.lines.length > 0 ? controller.activeExitLine : null
     readonly property string exitId: exitLine ? exitLine.id : ""
     readonly property var entryLine: bridgeOn ? controller.findLineQml(controller.bridge.entryId) : null
+    // Read once per change (each read makes a new script object) and shared by the table and the hero.
+    readonly property var latencies: controller.lineLatency
     // A keep-alive pass brings the exit line's figure through lineLatency, without touching the lines.
     function pingText(line: var): string {
         if (!line)
             return "";
-        const measured = controller.lineLatency[line.id];
+        const measured = latencies[line.id];
         return (measured && measured.ms !== undefined ? measured.ms : line.pingMs) + " ms";
     }
     readonly property string entryPing: pingText(entryLine)
@@ -236,29 +238,27 @@ Item {
                 id: heroCard
                 objectName: "heroCard"
                 width: body.width
-                height: (screen.compact ? compactHero.height : desktopHero.height) + 2 * inset
+                height: hero.height + 2 * inset
                 readonly property real inset: screen.compact ? 16 : 22
                 color: TarnTokens.track
                 radius: 14
                 border.width: 1
                 border.color: screen.connected ? "#330F766E" : TarnTokens.faintBorder
 
-                ConnectHeroDesktop {
-                    id: desktopHero
-                    objectName: "desktopHero"
-                    visible: !screen.compact
+                ConnectHero {
+                    id: hero
                     x: heroCard.inset
                     y: heroCard.inset
                     width: heroCard.width - 2 * heroCard.inset
+                    compact: screen.compact
                     connected: screen.connected
                     connecting: screen.connecting
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    // The hidden hero keeps still: its texts would be laid out again every second.
-                    clockText: screen.compact ? "" : screen.clockText
-                    downText: screen.compact ? "" : screen.downText
-                    upText: screen.compact ? "" : screen.upText
+                    clockText: screen.clockText
+                    downText: screen.downText
+                    upText: screen.upText
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode
@@ -269,31 +269,6 @@ Item {
                     exitPing: screen.exitPing
                     onMainTapped: screen.toggleTunnel()
                     onNavigate: index => screen.navigate(index)
-                }
-                ConnectHeroCompact {
-                    id: compactHero
-                    objectName: "compactHero"
-                    visible: screen.compact
-                    x: heroCard.inset
-                    y: heroCard.inset
-                    width: heroCard.width - 2 * heroCard.inset
-                    connected: screen.connected
-                    connecting: screen.connecting
-                    statusText: screen.statusText
-                    stateColor: screen.stateColor
-                    dotColor: screen.dotColor
-                    clockText: screen.compact ? screen.clockText : ""
-                    downText: screen.compact ? screen.downText : ""
-                    upText: screen.compact ? screen.upText : ""
-                    bridgeOn: screen.bridgeOn
-                    lanShare: screen.lanShare
-                    globalMode: screen.globalMode
-                    groupCount: screen.controller.groups.length
-                    entryLine: screen.entryLine
-                    exitLine: screen.exitLine
-                    entryPing: screen.entryPing
-                    exitPing: screen.exitPing
-                    onMainTapped: screen.toggleTunnel()
                 }
             }
 
@@ -325,7 +300,7 @@ Item {
                         controller: screen.controller
                         source: "enabledLines"
                     }
-                    latencies: screen.controller.lineLatency
+                    latencies: screen.latencies
                     connected: screen.connected
                     compact: screen.compact
                     exitId: screen.exitId

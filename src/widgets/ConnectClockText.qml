@@ -1,9 +1,9 @@
 import QtQuick
 import Tarnvale
 
-// The running clock, "HH:MM:SS" in the monospaced face, drawn as two texts: the seconds, which change
-// every tick, and the rest, which change once a minute. Each tick then lays out and paints two glyphs
-// rather than eight; in a monospaced face the two texts stand exactly where one would.
+// The running clock, "HH:MM:SS" in the monospaced face, drawn as three texts: the hours and minutes,
+// which change once a minute, and each digit of the seconds. A tick then lays out and paints one glyph
+// nine times in ten, not the whole clock; in a monospaced face the texts stand exactly where one would.
 Row {
     id: clock
 
@@ -14,14 +14,17 @@ Row {
     readonly property int split: Math.max(0, text.length - 2)
 
     TarnText {
-        objectName: "clockLead"
         text: clock.text.slice(0, clock.split)
         font: clock.font
         color: clock.color
     }
     TarnText {
-        objectName: "clockSeconds"
-        text: clock.text.slice(clock.split)
+        text: clock.text.charAt(clock.split)
+        font: clock.font
+        color: clock.color
+    }
+    TarnText {
+        text: clock.text.charAt(clock.split + 1)
         font: clock.font
         color: clock.color
     }

@@ -63,8 +63,9 @@ TestCase {
     function test_layoutSwitchesAt680(data) {
         const screen = makeScreen(data.width);
         compare(screen.compact, data.compact);
-        compare(child(screen, "compactHero").visible, data.compact);
-        compare(child(screen, "desktopHero").visible, !data.compact);
+        // Only the current layout's hero is made.
+        compare(findChild(screen, "compactHero") !== null, data.compact);
+        compare(findChild(screen, "desktopHero") !== null, !data.compact);
         compare(child(child(screen, "importButton"), "buttonLabel").text, data.importLabel);
         compare(child(screen, "importButton").height, data.compact ? 36 : 38);
         // The desktop table has the status column; the compact one folds protocol into the detail line.
@@ -136,7 +137,13 @@ TestCase {
     function test_clock(data) {
         for (const width of [1000, 400]) {
             const screen = makeScreen(width, ctl => fixture.setClock(ctl, data.seconds));
-            compare(child(hero(screen), "clockText").text, data.text);
+            const clock = child(hero(screen), "clockText");
+            compare(clock.text, data.text);
+            // What is drawn, read left to right, in one line (once the row has placed its texts).
+            tryVerify(() => !isPolishScheduled(clock));
+            const drawn = Array.from(clock.children).filter(c => c.text !== undefined).sort((a, b) => a.x - b.x);
+            compare(drawn.map(c => c.text).join(""), data.text);
+            verify(drawn.every(c => c.y === drawn[0].y && c.width > 0));
         }
     }
 
