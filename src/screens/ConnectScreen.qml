@@ -57,16 +57,15 @@ Item {
     readonly property color dotColor: connected ? TarnTokens.accent
                                     : connecting ? TarnTokens.amber : TarnTokens.idleGrey
 
-    // Hours are not cut at 24 and may take three digits.
     // The live figures, refreshed with the clock once a second (and with every other change, which
     // notifies the clock too): a traffic sample between two ticks then costs no repaint of its own.
-    property string clockText: formatClock(0)
-    property string downText: controller.formatRate(0)
-    property string upText: controller.formatRate(0)
+    property string clockText
+    property string downText
+    property string upText
     function refreshLive() {
-        clockText = formatClock(controller.connectedSeconds);
-        downText = controller.formatRate(controller.downRate);
-        upText = controller.formatRate(controller.upRate);
+        clockText = controller.clockText;
+        downText = controller.downRateText;
+        upText = controller.upRateText;
     }
     // While the window is hidden (in the tray) nothing is drawn, so nothing is refreshed either; showing
     // it again brings the figures up to date.
@@ -82,13 +81,6 @@ Item {
         function onVisibleChanged() { screen.refreshLive(); }
     }
     Component.onCompleted: refreshLive()
-
-    function formatClock(seconds: int): string {
-        const pad = n => String(n).padStart(2, "0");
-        const hours = Math.floor(seconds / 3600);
-        const rest = seconds % 3600;
-        return pad(hours) + ":" + pad(Math.floor(rest / 60)) + ":" + pad(rest % 60);
-    }
 
     function showTarnImportDialog() {
         const dialog = importDialogComponent.createObject(screen, {

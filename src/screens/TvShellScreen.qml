@@ -54,13 +54,13 @@ FocusScope {
         return code.length === 6 ? code.slice(0, 3) + " " + code.slice(3) : code;
     }
     // The live figures, refreshed with the clock once a second (and with every other change).
-    property string clockText: formatClock(0)
-    property string downText: controller.formatRate(0)
-    property string upText: controller.formatRate(0)
+    property string clockText
+    property string downText
+    property string upText
     function refreshLive() {
-        clockText = formatClock(controller.connectedSeconds);
-        downText = controller.formatRate(controller.downRate);
-        upText = controller.formatRate(controller.upRate);
+        clockText = controller.clockText;
+        downText = controller.downRateText;
+        upText = controller.upRateText;
     }
     // While the window is hidden (in the tray) nothing is drawn, so nothing is refreshed either; showing
     // it again brings the figures up to date.
@@ -76,11 +76,6 @@ FocusScope {
         function onVisibleChanged() { screen.refreshLive(); }
     }
     Component.onCompleted: refreshLive()
-
-    function formatClock(seconds) {
-        const pad = n => String(n).padStart(2, "0");
-        return pad(Math.floor(seconds / 3600)) + ":" + pad(Math.floor((seconds % 3600) / 60)) + ":" + pad(seconds % 60);
-    }
 
     // ----- directional focus traversal -----
     property var tiles: []

@@ -163,6 +163,15 @@ QVariant TarnController::primaryOvpnLineVariant() const
 
 // ----- formatting -----
 
+QString TarnController::formatClock(int seconds)
+{
+    const int clamped = std::max(0, seconds);
+    return QStringLiteral("%1:%2:%3")
+        .arg(clamped / 3600, 2, 10, QLatin1Char('0'))
+        .arg(clamped / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(clamped % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString TarnController::formatRate(qint64 bytesPerSecond)
 {
     if (bytesPerSecond < 1)

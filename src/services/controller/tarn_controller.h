@@ -95,6 +95,8 @@ class TarnController : public QObject
     Q_PROPERTY(bool stayConnected READ stayConnected NOTIFY changed)
     Q_PROPERTY(bool tunMode READ tunMode WRITE setTunMode NOTIFY changed)
     Q_PROPERTY(int connectedSeconds READ connectedSeconds NOTIFY clockChanged)
+    // The clock as shown, "HH:MM:SS"; the hours are not cut at 24 and may take three digits.
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
     Q_PROPERTY(int localPort READ localPort NOTIFY changed)
     Q_PROPERTY(int connectLatencyMs READ connectLatencyMs NOTIFY patrolChanged)
     Q_PROPERTY(bool keepAliveEnabled READ keepAliveEnabled NOTIFY changed)
@@ -112,6 +114,9 @@ class TarnController : public QObject
     Q_PROPERTY(QVariantList customRules READ customRulesVariant NOTIFY changed)
     Q_PROPERTY(qint64 downRate READ downRate NOTIFY ratesChanged)
     Q_PROPERTY(qint64 upRate READ upRate NOTIFY ratesChanged)
+    // The two rates as shown (formatRate).
+    Q_PROPERTY(QString downRateText READ downRateText NOTIFY ratesChanged)
+    Q_PROPERTY(QString upRateText READ upRateText NOTIFY ratesChanged)
     Q_PROPERTY(tarnvale::UserAccount user READ user NOTIFY changed)
     Q_PROPERTY(tarnvale::BridgeSettings bridge READ bridge NOTIFY changed)
     Q_PROPERTY(QVariantList devices READ devicesVariant NOTIFY changed)
@@ -170,6 +175,8 @@ public:
     [[nodiscard]] bool reconnectQueued() const { return m_reconnectQueued; }
     [[nodiscard]] bool patrolBusy() const { return m_patrolBusy; }
     [[nodiscard]] int connectedSeconds() const { return m_connectedSeconds; }
+    [[nodiscard]] QString clockText() const { return formatClock(m_connectedSeconds); }
+    [[nodiscard]] static QString formatClock(int seconds);
     [[nodiscard]] int localPort() const { return m_localPort; }
     [[nodiscard]] int connectLatencyMs() const { return m_connectLatencyMs; }
     [[nodiscard]] bool keepAliveEnabled() const { return m_keepAliveEnabled; }
@@ -189,6 +196,8 @@ public:
     [[nodiscard]] const QList<CustomRuleItem>& customRules() const { return m_customRules; }
     [[nodiscard]] qint64 downRate() const { return m_downRate; }
     [[nodiscard]] qint64 upRate() const { return m_upRate; }
+    [[nodiscard]] QString downRateText() const { return formatRate(m_downRate); }
+    [[nodiscard]] QString upRateText() const { return formatRate(m_upRate); }
     [[nodiscard]] const UserAccount& user() const { return m_user; }
     [[nodiscard]] const BridgeSettings& bridge() const { return m_bridge; }
     [[nodiscard]] const QList<DeviceSession>& devices() const { return m_devices; }
