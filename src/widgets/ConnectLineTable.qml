@@ -175,13 +175,19 @@ Column {
                 }
 
                 Row {
+                    id: pingBox
+                    // This row's outcome, read once per change of the table's figures; the texts follow
+                    // its parts, which stay equal in every row but the one just measured.
+                    readonly property var latency: table.latencies[entry.line.id] ?? {}
+                    readonly property string failure: latency.error ?? ""
+                    readonly property int figure: latency.ms ?? entry.line.pingMs
                     x: content.width - 54 - 12 - width
                     width: 66
                     layoutDirection: Qt.RightToLeft
                     anchors.verticalCenter: parent.verticalCenter
 
                     TarnText {
-                        visible: !(table.latencies[entry.line.id] ?? {}).error
+                        visible: pingBox.failure === ""
                         text: " ms"
                         font: TarnTokens.font(11, 400)
                         color: TarnTokens.textMuted
@@ -190,11 +196,10 @@ Column {
                     TarnText {
                         id: ping
                         objectName: "rowPing"
-                        readonly property var latency: table.latencies[entry.line.id] ?? {}
-                        width: latency.error ? 66 : implicitWidth
-                        text: latency.error ? latency.error : (latency.ms ?? entry.line.pingMs)
-                        font: latency.error ? TarnTokens.font(11, 500) : TarnTokens.mono(12.5, 400)
-                        color: latency.error || (latency.ms ?? entry.line.pingMs) >= 500 ? TarnTokens.amber : TarnTokens.text
+                        width: pingBox.failure !== "" ? 66 : implicitWidth
+                        text: pingBox.failure !== "" ? pingBox.failure : pingBox.figure
+                        font: pingBox.failure !== "" ? TarnTokens.font(11, 500) : TarnTokens.mono(12.5, 400)
+                        color: pingBox.failure !== "" || pingBox.figure >= 500 ? TarnTokens.amber : TarnTokens.text
                         horizontalAlignment: Text.AlignRight
                         elide: Text.ElideLeft
                     }
