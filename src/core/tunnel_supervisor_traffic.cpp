@@ -1,7 +1,6 @@
 // The tunnel supervisor's traffic stream: the core's /traffic samples, read line by line.
 #include "core/tunnel_supervisor.h"
 
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
