@@ -25,6 +25,8 @@ FocusScope {
     readonly property bool connecting: controller.state === TunnelStates.TunnelState.connecting
     readonly property bool ruleMode: controller.routeMode === "rule"
     readonly property var exitLine: controller.activeExitLine
+    // Read once per change (each read makes a new script object) and shared by every line tile.
+    readonly property var latencies: controller.lineLatency
     readonly property var entryLine: {
         controller.lines;
         return controller.findLineQml(controller.bridge.entryId);
@@ -575,7 +577,7 @@ FocusScope {
                                 required property int index
                                 readonly property bool current: screen.connected && row.id === screen.exitLine.id
                                 // The latest figure: a keep-alive pass updates lineLatency only.
-                                readonly property var measured: screen.controller.lineLatency[row.id]
+                                readonly property var measured: screen.latencies[row.id]
                                 readonly property int pingMs: measured && measured.ms !== undefined ? measured.ms
                                                                                                      : row.pingMs
                                 readonly property bool maintenance: pingMs > 499
