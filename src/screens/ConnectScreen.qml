@@ -57,30 +57,10 @@ Item {
     readonly property color dotColor: connected ? TarnTokens.accent
                                     : connecting ? TarnTokens.amber : TarnTokens.idleGrey
 
-    // The live figures, refreshed with the clock once a second (and with every other change, which
-    // notifies the clock too): a traffic sample between two ticks then costs no repaint of its own.
-    property string clockText
-    property string downText
-    property string upText
-    function refreshLive() {
-        clockText = controller.clockText;
-        downText = controller.downRateText;
-        upText = controller.upRateText;
+    readonly property LiveFigures live: LiveFigures {
+        controller: screen.controller
+        window: screen.Window.window
     }
-    // While the window is hidden (in the tray) nothing is drawn, so nothing is refreshed either; showing
-    // it again brings the figures up to date.
-    Connections {
-        target: screen.controller
-        function onClockChanged() {
-            if (!screen.Window.window || screen.Window.window.visible)
-                screen.refreshLive();
-        }
-    }
-    Connections {
-        target: screen.Window.window
-        function onVisibleChanged() { screen.refreshLive(); }
-    }
-    Component.onCompleted: refreshLive()
 
     function showTarnImportDialog() {
         const dialog = importDialogComponent.createObject(screen, {
@@ -248,9 +228,9 @@ Item {
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    clockText: screen.clockText
-                    downText: screen.downText
-                    upText: screen.upText
+                    clockText: screen.live.clockText
+                    downText: screen.live.downText
+                    upText: screen.live.upText
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode

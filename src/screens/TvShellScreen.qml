@@ -55,29 +55,10 @@ FocusScope {
     function formatPairCode(code) {
         return code.length === 6 ? code.slice(0, 3) + " " + code.slice(3) : code;
     }
-    // The live figures, refreshed with the clock once a second (and with every other change).
-    property string clockText
-    property string downText
-    property string upText
-    function refreshLive() {
-        clockText = controller.clockText;
-        downText = controller.downRateText;
-        upText = controller.upRateText;
+    readonly property LiveFigures live: LiveFigures {
+        controller: screen.controller
+        window: screen.Window.window
     }
-    // While the window is hidden (in the tray) nothing is drawn, so nothing is refreshed either; showing
-    // it again brings the figures up to date.
-    Connections {
-        target: screen.controller
-        function onClockChanged() {
-            if (!screen.Window.window || screen.Window.window.visible)
-                screen.refreshLive();
-        }
-    }
-    Connections {
-        target: screen.Window.window
-        function onVisibleChanged() { screen.refreshLive(); }
-    }
-    Component.onCompleted: refreshLive()
 
     // ----- directional focus traversal -----
     property var tiles: []
@@ -331,7 +312,7 @@ FocusScope {
                             }
                             ConnectClockText {
                                 objectName: "tvClock"
-                                text: screen.clockText
+                                text: screen.live.clockText
                                 font: TarnTokens.mono(34, 500)
                                 color: screen.ink
                             }
@@ -346,11 +327,11 @@ FocusScope {
                             Row {
                                 spacing: 16
                                 Hint {
-                                    text: qsTr("下行 %1").arg(screen.downText)
+                                    text: qsTr("下行 %1").arg(screen.live.downText)
                                     font: TarnTokens.mono(13, 400)
                                 }
                                 Hint {
-                                    text: qsTr("上行 %1").arg(screen.upText)
+                                    text: qsTr("上行 %1").arg(screen.live.upText)
                                     font: TarnTokens.mono(13, 400)
                                 }
                             }
