@@ -34,13 +34,17 @@ QCoro::Task<ProxyVerification> TunnelSupervisor::verifyProxyTunnel(int port)
     const DeploymentSettings& deployment = DeploymentSettings::current();
     const QStringList probes{deployment.probeHttpsUrl, deployment.probeHttpUrl};
     QString lastError;
+    if (!m_probeSession)
+        m_probeSession = std::make_shared<HttpSession>();
+    // A named value, copied into each client: GCC 12 has destroyed aggregate temporaries of a coroutine
+    // twice, and one holding the session's shared pointer then frees the session under its owner.
+    HttpClientOptions options;
+    options.proxyRule = u"PROXY 127.0.0.1:%1"_s.arg(port);
+    options.connectTimeoutMs = timings.probeConnectMs;
+    options.idleTimeoutMs = timings.probeIdleMs;
+    options.session = m_probeSession;
     for (const QString& probe : probes) {
-        if (!m_probeSession)
-            m_probeSession = std::make_shared<HttpSession>();
-        HttpClient client({.proxyRule = u"PROXY 127.0.0.1:%1"_s.arg(port),
-                           .connectTimeoutMs = timings.probeConnectMs,
-                           .idleTimeoutMs = timings.probeIdleMs,
-                           .session = m_probeSession});
+        HttpClient client(options);
         QElapsedTimer stopwatch;
         stopwatch.start();
         try {
