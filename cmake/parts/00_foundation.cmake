@@ -17,3 +17,4 @@ target_sources(tarnvale_core PRIVATE
 )
 
 tarn_add_test(controller_spine_test LABEL unit SOURCES tests/unit/controller_spine_test.cpp)
+target_include_directories(controller_spine_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui)

@@ -1,7 +1,10 @@
-# List models of the screens: the controller's lists with rows that keep their identity across changes.
+# List models of the screens: the controller's lists with rows that keep their identity across changes;
+# the live figures (clock and rates) that notify text by text.
 target_sources(tarnvale_core PRIVATE
   src/services/controller/line_list_model.h
   src/services/controller/line_list_model.cpp
+  src/services/controller/live_figures.h
+  src/services/controller/live_figures.cpp
   src/core/custom_rule_check.cpp
 )
 

@@ -10,6 +10,7 @@
 
 #include "models/tunnel_types.h"
 #include "services/controller/line_list_model.h"
+#include "services/controller/live_figures.h"
 #include "services/controller/tarn_controller.h"
 
 namespace tarnvale {
@@ -28,6 +29,14 @@ struct TarnListModelForeign
     Q_GADGET
     QML_FOREIGN(tarnvale::TarnListModel)
     QML_NAMED_ELEMENT(TarnListModel)
+};
+
+// LiveFigures { controller: ...; active: ... }: the clock and rates as texts that notify one by one.
+struct LiveFiguresForeign
+{
+    Q_GADGET
+    QML_FOREIGN(tarnvale::LiveFigures)
+    QML_NAMED_ELEMENT(LiveFigures)
 };
 
 // TunnelStates (TunnelStates.TunnelState.connected, TunnelStates.UpdateStage.checking, ...) is registered by

@@ -59,7 +59,8 @@ Item {
 
     readonly property LiveFigures live: LiveFigures {
         controller: screen.controller
-        window: screen.Window.window
+        // Nothing is drawn while the window is hidden (in the tray).
+        active: !screen.Window.window || screen.Window.window.visible
     }
 
     function showTarnImportDialog() {
@@ -228,9 +229,7 @@ Item {
                     statusText: screen.statusText
                     stateColor: screen.stateColor
                     dotColor: screen.dotColor
-                    clockText: screen.live.clockText
-                    downText: screen.live.downText
-                    upText: screen.live.upText
+                    live: screen.live
                     bridgeOn: screen.bridgeOn
                     lanShare: screen.lanShare
                     globalMode: screen.globalMode

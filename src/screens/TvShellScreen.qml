@@ -57,7 +57,8 @@ FocusScope {
     }
     readonly property LiveFigures live: LiveFigures {
         controller: screen.controller
-        window: screen.Window.window
+        // Nothing is drawn while the window is hidden (in the tray).
+        active: !screen.Window.window || screen.Window.window.visible
     }
 
     // ----- directional focus traversal -----
@@ -312,7 +313,7 @@ FocusScope {
                             }
                             ConnectClockText {
                                 objectName: "tvClock"
-                                text: screen.live.clockText
+                                live: screen.live
                                 font: TarnTokens.mono(34, 500)
                                 color: screen.ink
                             }

@@ -13,9 +13,8 @@ Loader {
     required property string statusText
     required property color stateColor
     required property color dotColor
-    required property string clockText
-    required property string downText
-    required property string upText
+    // The clock and the two rates.
+    required property LiveFigures live
     required property bool bridgeOn
     required property bool lanShare
     required property bool globalMode
@@ -40,9 +39,7 @@ Loader {
             statusText: hero.statusText
             stateColor: hero.stateColor
             dotColor: hero.dotColor
-            clockText: hero.clockText
-            downText: hero.downText
-            upText: hero.upText
+            live: hero.live
             bridgeOn: hero.bridgeOn
             lanShare: hero.lanShare
             globalMode: hero.globalMode
@@ -64,9 +61,7 @@ Loader {
             statusText: hero.statusText
             stateColor: hero.stateColor
             dotColor: hero.dotColor
-            clockText: hero.clockText
-            downText: hero.downText
-            upText: hero.upText
+            live: hero.live
             bridgeOn: hero.bridgeOn
             lanShare: hero.lanShare
             globalMode: hero.globalMode

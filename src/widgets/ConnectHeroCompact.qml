@@ -11,9 +11,8 @@ Column {
     required property string statusText
     required property color stateColor
     required property color dotColor
-    required property string clockText
-    required property string downText
-    required property string upText
+    // The clock and the two rates.
+    required property LiveFigures live
     required property bool bridgeOn
     required property bool lanShare
     required property bool globalMode
@@ -60,7 +59,7 @@ Column {
             id: clock
             objectName: "clockText"
             anchors.verticalCenter: parent.verticalCenter
-            text: hero.clockText
+            live: hero.live
             font: TarnTokens.mono(32, 500)
             color: TarnTokens.text
         }
@@ -136,7 +135,7 @@ Column {
             width: parent.half
             compact: true
             label: qsTr("下行")
-            rateText: hero.downText
+            rateText: hero.live.downText
         }
         Rectangle {
             width: 1
@@ -150,7 +149,7 @@ Column {
             width: parent.half
             compact: true
             label: qsTr("上行")
-            rateText: hero.upText
+            rateText: hero.live.upText
         }
     }
 }

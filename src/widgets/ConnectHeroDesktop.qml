@@ -12,9 +12,8 @@ Column {
     required property string statusText
     required property color stateColor
     required property color dotColor
-    required property string clockText
-    required property string downText
-    required property string upText
+    // The clock and the two rates.
+    required property LiveFigures live
     required property bool bridgeOn
     required property bool lanShare
     required property bool globalMode
@@ -64,7 +63,7 @@ Column {
             }
             ConnectClockText {
                 objectName: "clockText"
-                text: hero.clockText
+                live: hero.live
                 font: TarnTokens.mono(36, 500)
                 color: TarnTokens.text
             }
@@ -86,12 +85,12 @@ Column {
                 ConnectRateFigure {
                     objectName: "downFigure"
                     label: qsTr("实时下行")
-                    rateText: hero.downText
+                    rateText: hero.live.downText
                 }
                 ConnectRateFigure {
                     objectName: "upFigure"
                     label: qsTr("实时上行")
-                    rateText: hero.upText
+                    rateText: hero.live.upText
                 }
             }
             Rectangle { x: parent.width - 1; width: 1; height: parent.height; color: TarnTokens.divider }

@@ -1,11 +1,14 @@
-// Controller state at start-up: catalogue, selections, rate texts, preferences and the start-up order.
+// Controller state at start-up: catalogue, selections, rate texts, preferences and the start-up order;
+// the live figures the screens draw from it.
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "controller_test_access.h"
 #include "services/app_entry.h"
+#include "services/controller/live_figures.h"
 #include "services/controller/tarn_controller.h"
 #include "settings/deployment_settings.h"
 
@@ -82,6 +85,49 @@ private slots:
         QFETCH(qint64, rate);
         QFETCH(QString, text);
         QCOMPARE(TarnController::formatRate(rate), text);
+    }
+
+    // A tick wakes only the texts that changed; while inactive nothing moves, and becoming active again
+    // brings every figure up to date at once.
+    void liveFiguresNotifyWhatMoved()
+    {
+        TarnController c;
+        TarnControllerTestAccess access(c);
+        LiveFigures live;
+        live.setController(&c);
+        QCOMPARE(live.clockText(), QStringLiteral("00:00:00"));
+        QCOMPARE(live.downText(), QStringLiteral("0.0 KB/s"));
+        QSignalSpy lead(&live, &LiveFigures::clockLeadChanged);
+        QSignalSpy tens(&live, &LiveFigures::clockTensChanged);
+        QSignalSpy ones(&live, &LiveFigures::clockOnesChanged);
+        QSignalSpy down(&live, &LiveFigures::downTextChanged);
+        const auto tick = [&](int seconds) {
+            access.setConnectedSeconds(seconds);
+            access.notify();
+        };
+        tick(9);
+        QCOMPARE((QList<qsizetype>{lead.size(), tens.size(), ones.size(), down.size()}),
+                 (QList<qsizetype>{0, 0, 1, 0}));
+        tick(10);
+        QCOMPARE((QList<qsizetype>{lead.size(), tens.size(), ones.size()}), (QList<qsizetype>{0, 1, 2}));
+        QCOMPARE(live.clockOnes(), QStringLiteral("0"));
+
+        live.setActive(false);
+        access.setRates(1536, 0);
+        tick(360005);
+        QCOMPARE(live.clockText(), QStringLiteral("00:00:10"));
+        QCOMPARE(ones.size(), 2);
+        live.setActive(true);
+        QCOMPARE(live.clockText(), QStringLiteral("100:00:05"));
+        QCOMPARE((QStringList{live.clockLead(), live.clockTens(), live.clockOnes()}),
+                 (QStringList{"100:00:", "0", "5"}));
+        QCOMPARE(live.downText(), QStringLiteral("1.5 KB/s"));
+        QCOMPARE(down.size(), 1);
+
+        live.setController(nullptr);
+        QCOMPARE(live.clockText(), QString());
+        tick(11);
+        QCOMPARE(live.clockText(), QString());
     }
 
     void initialState()

@@ -134,15 +134,19 @@ TestCase {
             { tag: "a hundred hours", seconds: 360000, text: "100:00:00" }
         ];
     }
+    // The clock's texts, read left to right.
+    function drawnClock(clock) {
+        return Array.from(clock.children).filter(c => c.text !== undefined).sort((a, b) => a.x - b.x)
+                    .map(c => c.text).join("");
+    }
     function test_clock(data) {
         for (const width of [1000, 400]) {
             const screen = makeScreen(width, ctl => fixture.setClock(ctl, data.seconds));
             const clock = child(hero(screen), "clockText");
-            compare(clock.text, data.text);
             // What is drawn, read left to right, in one line (once the row has placed its texts).
             tryVerify(() => !isPolishScheduled(clock));
-            const drawn = Array.from(clock.children).filter(c => c.text !== undefined).sort((a, b) => a.x - b.x);
-            compare(drawn.map(c => c.text).join(""), data.text);
+            compare(drawnClock(clock), data.text);
+            const drawn = Array.from(clock.children).filter(c => c.text !== undefined);
             verify(drawn.every(c => c.y === drawn[0].y && c.width > 0));
         }
     }
@@ -446,7 +450,7 @@ TestCase {
         fixture.setClock(screen.controller, 1);
         fixture.setClock(screen.controller, 2);
         verify(row(screen, "t_hy2") === before);
-        compare(child(screen, "clockText").text, "00:00:02");
+        compare(drawnClock(child(screen, "clockText")), "00:00:02");
     }
 
     function test_importOpensTheDialog_data() {
