@@ -60,24 +60,37 @@ QString maskPathTokens(const QString& text)
 
 } // namespace
 
-QString maskLogSecrets(const QString& text, const QStringList& knownSecrets)
+QStringList prepareLogSecrets(const QStringList& knownSecrets)
 {
-    QString out = text;
     // Longest first, so a secret that contains another is hidden whole.
     QStringList known;
     for (const QString& secret : knownSecrets) {
         if (secret.size() >= shortestKnownSecret)
             known.append(secret);
     }
-    std::sort(known.begin(), known.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::stable_sort(known.begin(), known.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList prepared;
     for (const QString& secret : std::as_const(known)) {
-        out.replace(secret, mask);
+        prepared.append(secret);
         // URL-encoded forms reach the log through share links and subscription addresses.
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
         if (encoded != secret)
-            out.replace(encoded, mask);
+            prepared.append(encoded);
     }
+    return prepared;
+}
+
+QString maskLogSecrets(const QString& text, const QStringList& knownSecrets)
+{
+    return maskLogSecretsPrepared(text, prepareLogSecrets(knownSecrets));
+}
+
+QString maskLogSecretsPrepared(const QString& text, const QStringList& preparedSecrets)
+{
+    QString out = text;
+    for (const QString& secret : preparedSecrets)
+        out.replace(secret, mask);
     out.replace(userInfo, u"\\1"_s + mask + u'@');
     out.replace(queryToken, u"\\1"_s + mask);
     out.replace(bearer, u"\\1\\2"_s + mask);

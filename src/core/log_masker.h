@@ -15,4 +15,11 @@ inline constexpr char16_t logMaskText[] = u"***";
 // ordinary words).
 [[nodiscard]] QString maskLogSecrets(const QString& text, const QStringList& knownSecrets);
 
+// The known secrets as maskLogSecretsPrepared replaces them: each secret of four characters or more, longest
+// first, each followed by its percent-encoded form when that differs. A log masks every line it keeps, so
+// it prepares its secrets once, when they change, rather than with every line.
+[[nodiscard]] QStringList prepareLogSecrets(const QStringList& knownSecrets);
+// maskLogSecrets with secrets already prepared by prepareLogSecrets.
+[[nodiscard]] QString maskLogSecretsPrepared(const QString& text, const QStringList& preparedSecrets);
+
 } // namespace tarnvale

@@ -97,6 +97,11 @@ LogRing& LogRing::global()
 
 void LogRing::append(LogLevel level, const QString& source, const QString& text)
 {
+    appendMasked(level, source, masked(text));
+}
+
+void LogRing::appendMasked(LogLevel level, const QString& source, const QString& maskedText)
+{
     LogEntry entry;
     {
         QMutexLocker lock(&m_mutex);
@@ -104,7 +109,7 @@ void LogRing::append(LogLevel level, const QString& source, const QString& text)
         entry.time = QDateTime::currentDateTime();
         entry.level = level;
         entry.source = source;
-        entry.text = maskLogSecrets(text, m_knownSecrets);
+        entry.text = maskedText;
         m_entries.push_back(entry);
         while (m_entries.size() > size_t(m_capacity))
             m_entries.pop_front();
@@ -112,12 +117,13 @@ void LogRing::append(LogLevel level, const QString& source, const QString& text)
     emit entryAdded(entry);
 }
 
-void LogRing::appendCoreLine(const QString& line)
+QString LogRing::appendCoreLine(const QString& line)
 {
     const QRegularExpressionMatch match = coreLevel.match(line);
     if (!match.hasMatch()) {
-        append(LogLevel::info, u"core"_s, line);
-        return;
+        const QString shown = masked(line);
+        appendMasked(LogLevel::info, u"core"_s, shown);
+        return shown;
     }
     const QString word = match.captured(1);
     LogLevel level = LogLevel::info;
@@ -127,15 +133,20 @@ void LogRing::appendCoreLine(const QString& line)
         level = LogLevel::warn;
     else if (word == u"ERROR" || word == u"FATAL" || word == u"PANIC")
         level = LogLevel::error;
-    // FATAL and PANIC stay in the text: they tell why the core ended, not only how bad it is.
+    // FATAL and PANIC stay in the text: they tell why the core ended, not only how bad it is. The level
+    // and time stamp before the text hold no secret; the rest is masked once, for the entry and the caller.
+    const qsizetype cut = match.capturedEnd(0);
+    const QString rest = masked(line.mid(cut));
     const bool keepWord = word == u"FATAL" || word == u"PANIC";
-    append(level, u"core"_s, keepWord ? line.mid(match.capturedStart(1)) : line.mid(match.capturedEnd(0)));
+    appendMasked(level, u"core"_s,
+                 keepWord ? line.mid(match.capturedStart(1), cut - match.capturedStart(1)) + rest : rest);
+    return line.left(cut) + rest;
 }
 
 QString LogRing::masked(const QString& text) const
 {
     QMutexLocker lock(&m_mutex);
-    return maskLogSecrets(text, m_knownSecrets);
+    return maskLogSecretsPrepared(text, m_knownSecrets);
 }
 
 void LogRing::setKnownSecrets(const QString& group, const QStringList& secrets)
@@ -145,9 +156,10 @@ void LogRing::setKnownSecrets(const QString& group, const QStringList& secrets)
         m_secretGroups.remove(group);
     else
         m_secretGroups.insert(group, secrets);
-    m_knownSecrets.clear();
+    QStringList all;
     for (const QStringList& list : std::as_const(m_secretGroups))
-        m_knownSecrets += list;
+        all += list;
+    m_knownSecrets = prepareLogSecrets(all);
 }
 
 QList<LogEntry> LogRing::entries() const

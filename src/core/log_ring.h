@@ -55,8 +55,9 @@ public:
     // Masks, stores (dropping the oldest entry when full) and announces one entry. Any thread.
     void append(LogLevel level, const QString& source, const QString& text);
     // One line of the core's log, its level read from the line ("INFO", "WARN", ...) and the core's own
-    // time stamp dropped (the entry has one).
-    void appendCoreLine(const QString& line);
+    // time stamp dropped (the entry has one). Returns the whole line masked as the entry is, for texts
+    // shown elsewhere, so that a line is masked once.
+    QString appendCoreLine(const QString& line);
 
     // The text as an entry would store it: masked by shape and by the known secrets. For texts shown
     // elsewhere (the core's last words in a failure message).
@@ -75,11 +76,15 @@ signals:
     void entryAdded(const tarnvale::LogEntry& entry);
 
 private:
+    // Stores and announces an entry whose text is already masked.
+    void appendMasked(LogLevel level, const QString& source, const QString& maskedText);
+
     mutable QMutex m_mutex;
     const int m_capacity;
     std::deque<LogEntry> m_entries;
     quint64 m_nextSeq = 1;
     QHash<QString, QStringList> m_secretGroups;
+    // Every group's secrets together, as prepareLogSecrets orders them.
     QStringList m_knownSecrets;
 };
 

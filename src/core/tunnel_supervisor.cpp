@@ -122,11 +122,11 @@ struct TunnelSupervisor::CoreRun
         const QString text = stripTerminalEscapes(QString::fromUtf8(line)).trimmed();
         if (text.isEmpty())
             return;
-        LogRing::global().appendCoreLine(text);
+        // These lines end up in failure messages on screen: masked like the log.
+        const QString shown = LogRing::global().appendCoreLine(text);
         if (detail::coreSaysStarted(text))
             started = true;
-        // These lines end up in failure messages on screen: masked like the log.
-        recent.append(LogRing::global().masked(text));
+        recent.append(shown);
         while (recent.size() > recentLineCount)
             recent.removeFirst();
     }

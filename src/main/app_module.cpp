@@ -60,6 +60,12 @@ AppModulePreparation::AppModulePreparation()
     // database holds its lock meanwhile, so the first text waits only for what is left of it.
     : m_fonts([] { QFontDatabase::families(); })
 {
+    // A frame follows the change that asked for it in the same turn of the event loop, not after the
+    // platform's default idle pause of 5 ms: while connected the screen changes once a second, and that
+    // pause cost a second wake-up for every change. Qt reads the value at a window's first update request,
+    // which comes after this; a value the user set stays.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 }
 
 AppModulePreparation::~AppModulePreparation()

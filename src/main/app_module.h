@@ -38,9 +38,10 @@ TARN_APP_EXPORT QUrl shellUrl();
 TARN_APP_EXPORT QUrl screenUrl(const QString& name);
 
 // Starts what the first frame will wait for and needs no window: the system's font list is read on a
-// thread of its own. Make it once the application object exists and before the window is made, and keep
-// it while the application object lives: it waits for its work when it goes, so that work never outlives
-// the platform it reads from (a program that ends at once, such as a second start, ends cleanly).
+// thread of its own, and frames are set to follow their changes without the platform's idle pause. Make it
+// once the application object exists and before the window is made, and keep it while the application object
+// lives: it waits for its work when it goes, so that work never outlives the platform it reads from (a
+// program that ends at once, such as a second start, ends cleanly).
 class TARN_APP_EXPORT AppModulePreparation
 {
 public:

@@ -98,6 +98,8 @@ Column {
 
             Rectangle {
                 objectName: "rowBackground"
+                // A transparent rectangle draws nothing, yet the renderer would still walk it every frame.
+                visible: entry.highlighted
                 anchors.fill: parent
                 radius: 8
                 color: entry.highlighted ? "#160F766E" : "transparent"

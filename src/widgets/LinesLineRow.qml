@@ -34,6 +34,8 @@ Item {
 
     Rectangle {
         objectName: "rowBackground"
+        // A transparent rectangle draws nothing, yet the renderer would still walk it every frame.
+        visible: row.highlighted
         anchors.fill: parent
         radius: 8
         color: row.highlighted ? "#160F766E" : "transparent"

@@ -27,6 +27,8 @@ Item {
     implicitHeight: label.implicitHeight + 2 * padV
 
     Rectangle {
+        // Only under the pointer: a transparent rectangle draws nothing, yet would be walked every frame.
+        visible: area.containsMouse
         anchors.fill: parent
         radius: 5
         color: area.containsMouse ? TarnTokens.hoverTint : "transparent"

@@ -79,6 +79,7 @@ Item {
                     anchors.fill: wideText
                     anchors.margins: -3
                     radius: 6
+                    visible: wideHover.hovered
                     color: wideHover.hovered ? TarnTokens.hoverTint : "transparent"
                 }
                 Column {

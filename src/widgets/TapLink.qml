@@ -26,6 +26,8 @@ Item {
     implicitHeight: label.implicitHeight + 2 * padding
 
     Rectangle {
+        // Only under the pointer: a transparent rectangle draws nothing, yet would be walked every frame.
+        visible: hover.hovered
         anchors.fill: parent
         radius: link.radius
         color: hover.hovered ? TarnTokens.hoverTint : "transparent"

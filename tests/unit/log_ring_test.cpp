@@ -75,7 +75,7 @@ private slots:
         LogRing ring(50);
         ring.setKnownSecrets(u"lines"_s, {linePassword, lineUuid});
         QSignalSpy announced(&ring, &LogRing::entryAdded);
-        ring.appendCoreLine(line);
+        const QString shown = ring.appendCoreLine(line);
 
         const QList<LogEntry> stored = ring.entries();
         QCOMPARE(stored.size(), 1);
@@ -90,6 +90,10 @@ private slots:
         // What goes out to the screen and the command line is the stored, masked entry.
         QCOMPARE(announced.size(), 1);
         QCOMPARE(announced.first().first().value<LogEntry>().text, entry.text);
+        // The whole line handed back for failure messages is masked the same way.
+        QVERIFY2(shown.endsWith(entry.text), qPrintable(shown));
+        if (!secret.isEmpty())
+            QVERIFY2(!shown.contains(secret), qPrintable(shown));
     }
 
     void clientMessagesEnterTheRingMasked()
