@@ -118,26 +118,35 @@ private slots:
         QFETCH(QString, level);
         ProbeAndPayloadServer web;
         QVERIFY(web.isListening());
-        const int exitPort = freePort();
         const QString probeName = QStringLiteral("probe.tarnvale.test");
 
         // The exit: the real core serving one Trojan line on loopback, resolving the probe name itself.
+        // Its port is free when picked but released before the core binds it, so another process may
+        // take it in between: an exit that ends before it is ready gets a fresh port, a few times.
         const QString data = m_dir.filePath(QStringLiteral("exit_data.json"));
-        writeFile(data, QStringLiteral(R"({"lines":[{"scheme":"trojan","host":"127.0.0.1","port":%1,)"
-                                       R"("secret":"pw","params":{}}]})")
-                            .arg(exitPort)
-                            .toUtf8());
         QProcess exitServer;
         exitServer.setProcessEnvironment(m_env);
-        exitServer.start(QStringLiteral(DEMO_EXIT),
-                         {"--data", data, "--core", QStringLiteral(TARN_SING_BOX), "--dir",
-                          m_dir.filePath(QStringLiteral("exit")), "--probe-name", probeName});
-        QVERIFY(exitServer.waitForStarted(5000));
+        int exitPort = 0;
         QByteArray exitOut;
-        QTRY_VERIFY_WITH_TIMEOUT((exitOut += exitServer.readAllStandardOutput()).contains("READY") ||
-                                     exitServer.state() != QProcess::Running,
-                                 20000);
-        QCOMPARE(exitServer.state(), QProcess::Running);
+        for (int attempt = 0; attempt < 3 && exitServer.state() != QProcess::Running; ++attempt) {
+            exitPort = freePort();
+            writeFile(data, QStringLiteral(R"({"lines":[{"scheme":"trojan","host":"127.0.0.1","port":%1,)"
+                                           R"("secret":"pw","params":{}}]})")
+                                .arg(exitPort)
+                                .toUtf8());
+            exitServer.start(QStringLiteral(DEMO_EXIT),
+                             {"--data", data, "--core", QStringLiteral(TARN_SING_BOX), "--dir",
+                              m_dir.filePath(QStringLiteral("exit")), "--probe-name", probeName});
+            QVERIFY(exitServer.waitForStarted(5000));
+            exitOut.clear();
+            QTRY_VERIFY_WITH_TIMEOUT((exitOut += exitServer.readAllStandardOutput()).contains("READY") ||
+                                         exitServer.state() != QProcess::Running,
+                                     20000);
+            if (exitServer.state() != QProcess::Running)
+                exitServer.waitForFinished(5000);
+        }
+        QVERIFY2(exitServer.state() == QProcess::Running,
+                 (exitOut + exitServer.readAllStandardError()).constData());
 
         // The client's settings: probes that only the exit can resolve.
         const QString probeUrl =

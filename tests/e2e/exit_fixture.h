@@ -104,30 +104,40 @@ public:
             return QStringLiteral("no temporary folder");
         if (!QHostInfo::fromName(probeName).addresses().isEmpty())
             return QStringLiteral("%1 resolves here; probes would not prove the tunnel").arg(probeName);
-        good = {{"trojan", lineObject("good_trojan", "trojan", freePort(), "fx-trojan-pw")},
-                {"hysteria2", lineObject("good_hy2", "hysteria2", freePort(), "fx-hy2-pw")},
-                {"tuic", lineObject("good_tuic", "tuic", freePort(), tuicUuid + ":fx-tuic-pw")}};
-        QJsonArray lines;
-        for (const QJsonObject& line : std::as_const(good))
-            lines.append(line);
+        // Each port is free when picked but released before the core binds it, so another process may
+        // take one in between: an exit server that ends before it is ready gets fresh ports, a few times.
         const QString data = dir.filePath(QStringLiteral("lines.json"));
-        QFile file(data);
-        if (!file.open(QIODevice::WriteOnly))
-            return file.errorString();
-        file.write(QJsonDocument(QJsonObject{{"lines", lines}}).toJson());
-        file.close();
-
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QStringLiteral(DEMO_EXIT), {"--data", data, "--core", core, "--dir",
-                                                 dir.filePath("server"), "--probe-name", probeName});
-        if (!server.waitForStarted(5000))
-            return server.errorString();
         QByteArray out;
-        QElapsedTimer waited;
-        waited.start();
-        while (!out.contains("READY") && waited.elapsed() < 30000 && server.state() == QProcess::Running) {
-            server.waitForReadyRead(500);
-            out += server.readAllStandardOutput();
+        for (int attempt = 0; attempt < 3 && !out.contains("READY"); ++attempt) {
+            good = {{"trojan", lineObject("good_trojan", "trojan", freePort(), "fx-trojan-pw")},
+                    {"hysteria2", lineObject("good_hy2", "hysteria2", freePort(), "fx-hy2-pw")},
+                    {"tuic", lineObject("good_tuic", "tuic", freePort(), tuicUuid + ":fx-tuic-pw")}};
+            QJsonArray lines;
+            for (const QJsonObject& line : std::as_const(good))
+                lines.append(line);
+            QFile file(data);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return file.errorString();
+            file.write(QJsonDocument(QJsonObject{{"lines", lines}}).toJson());
+            file.close();
+
+            server.start(QStringLiteral(DEMO_EXIT), {"--data", data, "--core", core, "--dir",
+                                                     dir.filePath("server"), "--probe-name", probeName});
+            if (!server.waitForStarted(5000))
+                return server.errorString();
+            out.clear();
+            QElapsedTimer waited;
+            waited.start();
+            while (!out.contains("READY") && waited.elapsed() < 30000 &&
+                   server.state() == QProcess::Running) {
+                server.waitForReadyRead(500);
+                out += server.readAllStandardOutput();
+            }
+            // Ready, or still running without a word (not a port taken): no other attempt.
+            if (out.contains("READY") || server.state() == QProcess::Running)
+                break;
+            server.waitForFinished(5000);
         }
         if (!out.contains("READY"))
             return QStringLiteral("exit server not ready: ") + QString::fromUtf8(out);
