@@ -18,6 +18,8 @@
 
 #include <csignal>
 
+#include "exit_fixture.h"
+
 namespace {
 
 // Answers "/generate_204" with 204 and "/payload" with a fixed number of bytes.
@@ -121,32 +123,23 @@ private slots:
         const QString probeName = QStringLiteral("probe.tarnvale.test");
 
         // The exit: the real core serving one Trojan line on loopback, resolving the probe name itself.
-        // Its port is free when picked but released before the core binds it, so another process may
-        // take it in between: an exit that ends before it is ready gets a fresh port, a few times.
         const QString data = m_dir.filePath(QStringLiteral("exit_data.json"));
         QProcess exitServer;
         exitServer.setProcessEnvironment(m_env);
         int exitPort = 0;
-        QByteArray exitOut;
-        for (int attempt = 0; attempt < 3 && exitServer.state() != QProcess::Running; ++attempt) {
-            exitPort = freePort();
-            writeFile(data, QStringLiteral(R"({"lines":[{"scheme":"trojan","host":"127.0.0.1","port":%1,)"
-                                           R"("secret":"pw","params":{}}]})")
-                                .arg(exitPort)
-                                .toUtf8());
-            exitServer.start(QStringLiteral(DEMO_EXIT),
-                             {"--data", data, "--core", QStringLiteral(TARN_SING_BOX), "--dir",
-                              m_dir.filePath(QStringLiteral("exit")), "--probe-name", probeName});
-            QVERIFY(exitServer.waitForStarted(5000));
-            exitOut.clear();
-            QTRY_VERIFY_WITH_TIMEOUT((exitOut += exitServer.readAllStandardOutput()).contains("READY") ||
-                                         exitServer.state() != QProcess::Running,
-                                     20000);
-            if (exitServer.state() != QProcess::Running)
-                exitServer.waitForFinished(5000);
-        }
-        QVERIFY2(exitServer.state() == QProcess::Running,
-                 (exitOut + exitServer.readAllStandardError()).constData());
+        const QString failed =
+            exitfixture::startExitServer(exitServer, QStringLiteral(DEMO_EXIT),
+                                         {"--data", data, "--core", QStringLiteral(TARN_SING_BOX), "--dir",
+                                          m_dir.filePath(QStringLiteral("exit")), "--probe-name", probeName},
+                                         data, [&exitPort] {
+                                             exitPort = freePort();
+                                             return QJsonArray{QJsonObject{{"scheme", "trojan"},
+                                                                           {"host", "127.0.0.1"},
+                                                                           {"port", exitPort},
+                                                                           {"secret", "pw"},
+                                                                           {"params", QJsonObject{}}}};
+                                         });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         // The client's settings: probes that only the exit can resolve.
         const QString probeUrl =

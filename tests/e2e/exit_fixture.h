@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
+#include <functional>
 #include <memory>
 
 #include "../integration/test_servers.h"
@@ -55,6 +56,40 @@ inline int freePort()
             return udp.localPort();
     }
     return freeTcpPort();
+}
+
+// Starts the demo exit server (`program` with `arguments`, which name `data`) on the lines that
+// `freshLines` picks, written to `data` as {"lines": [...]}. Their ports are free when picked but released
+// before the core binds them, so another process may take one in between: a server that ends before it
+// prints READY is started again on lines picked afresh, three times in all. One still running without a
+// word is not retried. An empty text on success, else what went wrong.
+inline QString startExitServer(QProcess& server, const QString& program, const QStringList& arguments,
+                               const QString& data, const std::function<QJsonArray()>& freshLines)
+{
+    QByteArray out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QFile file(data);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return file.errorString();
+        file.write(QJsonDocument(QJsonObject{{"lines", freshLines()}}).toJson());
+        file.close();
+        server.start(program, arguments);
+        if (!server.waitForStarted(5000))
+            return server.errorString();
+        out.clear();
+        QElapsedTimer waited;
+        waited.start();
+        while (!out.contains("READY") && waited.elapsed() < 30000 && server.state() == QProcess::Running) {
+            server.waitForReadyRead(500);
+            out += server.readAllStandardOutput();
+        }
+        if (out.contains("READY"))
+            return {};
+        if (server.state() == QProcess::Running)
+            break;
+        server.waitForFinished(5000);
+    }
+    return QStringLiteral("exit server not ready: ") + QString::fromUtf8(out);
 }
 
 inline QJsonObject lineObject(const QString& id, const QString& scheme, int port, const QString& secret,
@@ -104,43 +139,22 @@ public:
             return QStringLiteral("no temporary folder");
         if (!QHostInfo::fromName(probeName).addresses().isEmpty())
             return QStringLiteral("%1 resolves here; probes would not prove the tunnel").arg(probeName);
-        // Each port is free when picked but released before the core binds it, so another process may
-        // take one in between: an exit server that ends before it is ready gets fresh ports, a few times.
-        const QString data = dir.filePath(QStringLiteral("lines.json"));
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QByteArray out;
-        for (int attempt = 0; attempt < 3 && !out.contains("READY"); ++attempt) {
-            good = {{"trojan", lineObject("good_trojan", "trojan", freePort(), "fx-trojan-pw")},
-                    {"hysteria2", lineObject("good_hy2", "hysteria2", freePort(), "fx-hy2-pw")},
-                    {"tuic", lineObject("good_tuic", "tuic", freePort(), tuicUuid + ":fx-tuic-pw")}};
-            QJsonArray lines;
-            for (const QJsonObject& line : std::as_const(good))
-                lines.append(line);
-            QFile file(data);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return file.errorString();
-            file.write(QJsonDocument(QJsonObject{{"lines", lines}}).toJson());
-            file.close();
-
-            server.start(QStringLiteral(DEMO_EXIT), {"--data", data, "--core", core, "--dir",
-                                                     dir.filePath("server"), "--probe-name", probeName});
-            if (!server.waitForStarted(5000))
-                return server.errorString();
-            out.clear();
-            QElapsedTimer waited;
-            waited.start();
-            while (!out.contains("READY") && waited.elapsed() < 30000 &&
-                   server.state() == QProcess::Running) {
-                server.waitForReadyRead(500);
-                out += server.readAllStandardOutput();
-            }
-            // Ready, or still running without a word (not a port taken): no other attempt.
-            if (out.contains("READY") || server.state() == QProcess::Running)
-                break;
-            server.waitForFinished(5000);
-        }
-        if (!out.contains("READY"))
-            return QStringLiteral("exit server not ready: ") + QString::fromUtf8(out);
+        const QString data = dir.filePath(QStringLiteral("lines.json"));
+        const QString failed = startExitServer(
+            server, QStringLiteral(DEMO_EXIT),
+            {"--data", data, "--core", core, "--dir", dir.filePath("server"), "--probe-name", probeName},
+            data, [this] {
+                good = {{"trojan", lineObject("good_trojan", "trojan", freePort(), "fx-trojan-pw")},
+                        {"hysteria2", lineObject("good_hy2", "hysteria2", freePort(), "fx-hy2-pw")},
+                        {"tuic", lineObject("good_tuic", "tuic", freePort(), tuicUuid + ":fx-tuic-pw")}};
+                QJsonArray lines;
+                for (const QJsonObject& line : std::as_const(good))
+                    lines.append(line);
+                return lines;
+            });
+        if (!failed.isEmpty())
+            return failed;
 
         web = std::make_unique<StatusServer>(204);
         if (!blackHole.bind(QHostAddress::LocalHost, 0))

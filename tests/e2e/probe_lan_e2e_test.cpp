@@ -22,6 +22,7 @@
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
+#include "exit_fixture.h"
 #include "settings/deployment_settings.h"
 
 using namespace tarnvale;
@@ -201,33 +202,24 @@ private slots:
             m_ownAddress = address;
         }
 
-        m_exitPort = freePort();
-        const QJsonObject line{{"id", "e2e_trojan"},
-                               {"scheme", "trojan"},
-                               {"host", "127.0.0.1"},
-                               {"port", m_exitPort},
-                               {"secret", trojanPassword},
-                               {"enabled", true},
-                               {"params", QJsonObject{{"sni", "demo.tarnvale.test"}, {"insecure", true}}}};
-        const QString data = m_serverDir.filePath(QStringLiteral("lines.json"));
-        QFile file(data);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"lines", QJsonArray{line}}}).toJson());
-        file.close();
         m_exitServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_exitServer.start(QStringLiteral(DEMO_EXIT),
-                           {"--data", data, "--core", m_core, "--dir", m_serverDir.filePath("server"),
-                            "--probe-name", probeName});
-        QVERIFY2(m_exitServer.waitForStarted(5000), qPrintable(m_exitServer.errorString()));
-        QByteArray out;
-        QElapsedTimer waited;
-        waited.start();
-        while (!out.contains("READY") && waited.elapsed() < 30000 &&
-               m_exitServer.state() == QProcess::Running) {
-            m_exitServer.waitForReadyRead(500);
-            out += m_exitServer.readAllStandardOutput();
-        }
-        QVERIFY2(out.contains("READY"), out.constData());
+        const QString data = m_serverDir.filePath(QStringLiteral("lines.json"));
+        const QString failed = exitfixture::startExitServer(
+            m_exitServer, QStringLiteral(DEMO_EXIT),
+            {"--data", data, "--core", m_core, "--dir", m_serverDir.filePath("server"), "--probe-name",
+             probeName},
+            data, [this] {
+                m_exitPort = freePort();
+                return QJsonArray{
+                    QJsonObject{{"id", "e2e_trojan"},
+                                {"scheme", "trojan"},
+                                {"host", "127.0.0.1"},
+                                {"port", m_exitPort},
+                                {"secret", trojanPassword},
+                                {"enabled", true},
+                                {"params", QJsonObject{{"sni", "demo.tarnvale.test"}, {"insecure", true}}}}};
+            });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         // Listening on every address, so a refusal toward this machine's own address is the rule's doing.
         m_web = std::make_unique<StatusServer>(204);

@@ -23,6 +23,7 @@
 #include "core/protocol_engine.h"
 #include "core/system_proxy.h"
 #include "core/tunnel_supervisor.h"
+#include "exit_fixture.h"
 #include "settings/deployment_settings.h"
 
 using namespace tarnvale;
@@ -100,51 +101,33 @@ private slots:
             {"trojan",
              {"trojan", "e2e-trojan-pw", tls, "trojan://e2e-trojan-pw@127.0.0.1:%1" + q + "#E2E-Trojan"}},
         };
-        // Each port is free when picked but released before the core binds it, so another process may
-        // take one in between: an exit server that ends before it is ready gets fresh ports, a few times.
-        const QString data = m_serverDir.filePath(QStringLiteral("lines.json"));
         m_exitServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QByteArray out;
-        for (int attempt = 0; attempt < 3 && !out.contains("READY"); ++attempt) {
-            QJsonArray lines;
-            QSet<int> taken;
-            for (auto it = m_exits.begin(); it != m_exits.end(); ++it) {
-                // The system may hand a port out again once its listener is closed: no two exits share one.
-                do
-                    it->port = freePort();
-                while (taken.contains(it->port));
-                taken.insert(it->port);
-                lines.append(QJsonObject{{"id", "e2e_" + it->scheme},
-                                         {"scheme", it->scheme},
-                                         {"host", "127.0.0.1"},
-                                         {"port", it->port},
-                                         {"secret", it->secret},
-                                         {"enabled", true},
-                                         {"params", it->params}});
-            }
-            QFile file(data);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(QJsonDocument(QJsonObject{{"lines", lines}}).toJson());
-            file.close();
-
-            m_exitServer.start(QStringLiteral(DEMO_EXIT),
-                               {"--data", data, "--core", m_core, "--dir", m_serverDir.filePath("server"),
-                                "--probe-name", probeName});
-            QVERIFY2(m_exitServer.waitForStarted(5000), qPrintable(m_exitServer.errorString()));
-            out.clear();
-            QElapsedTimer waited;
-            waited.start();
-            while (!out.contains("READY") && waited.elapsed() < 30000 &&
-                   m_exitServer.state() == QProcess::Running) {
-                m_exitServer.waitForReadyRead(500);
-                out += m_exitServer.readAllStandardOutput();
-            }
-            // Ready, or still running without a word (not a port taken): no other attempt.
-            if (out.contains("READY") || m_exitServer.state() == QProcess::Running)
-                break;
-            m_exitServer.waitForFinished(5000);
-        }
-        QVERIFY2(out.contains("READY"), out.constData());
+        const QString data = m_serverDir.filePath(QStringLiteral("lines.json"));
+        const QString failed =
+            exitfixture::startExitServer(m_exitServer, QStringLiteral(DEMO_EXIT),
+                                         {"--data", data, "--core", m_core, "--dir",
+                                          m_serverDir.filePath("server"), "--probe-name", probeName},
+                                         data, [this] {
+                                             QJsonArray lines;
+                                             QSet<int> taken;
+                                             for (auto it = m_exits.begin(); it != m_exits.end(); ++it) {
+                                                 // The system may hand a port out again once its listener is
+                                                 // closed: no two exits share one.
+                                                 do
+                                                     it->port = freePort();
+                                                 while (taken.contains(it->port));
+                                                 taken.insert(it->port);
+                                                 lines.append(QJsonObject{{"id", "e2e_" + it->scheme},
+                                                                          {"scheme", it->scheme},
+                                                                          {"host", "127.0.0.1"},
+                                                                          {"port", it->port},
+                                                                          {"secret", it->secret},
+                                                                          {"enabled", true},
+                                                                          {"params", it->params}});
+                                             }
+                                             return lines;
+                                         });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         m_web = std::make_unique<StatusServer>(204);
         DeploymentSettings settings;
