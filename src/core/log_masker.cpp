@@ -81,11 +81,6 @@ QStringList prepareLogSecrets(const QStringList& knownSecrets)
     return prepared;
 }
 
-QString maskLogSecrets(const QString& text, const QStringList& knownSecrets)
-{
-    return maskLogSecretsPrepared(text, prepareLogSecrets(knownSecrets));
-}
-
 QString maskLogSecretsPrepared(const QString& text, const QStringList& preparedSecrets)
 {
     QString out = text;

@@ -10,16 +10,13 @@ namespace tarnvale {
 // What a hidden value becomes.
 inline constexpr char16_t logMaskText[] = u"***";
 
-// The text with every value that looks like a credential, and every occurrence of a known secret,
-// replaced by logMaskText. Known secrets shorter than four characters are ignored (they would hide
-// ordinary words).
-[[nodiscard]] QString maskLogSecrets(const QString& text, const QStringList& knownSecrets);
-
 // The known secrets as maskLogSecretsPrepared replaces them: each secret of four characters or more, longest
-// first, each followed by its percent-encoded form when that differs. A log masks every line it keeps, so
-// it prepares its secrets once, when they change, rather than with every line.
+// first, each followed by its percent-encoded form when that differs. Shorter secrets are ignored (they
+// would hide ordinary words). A log masks every line it keeps, so it prepares its secrets once, when they
+// change, rather than with every line.
 [[nodiscard]] QStringList prepareLogSecrets(const QStringList& knownSecrets);
-// maskLogSecrets with secrets already prepared by prepareLogSecrets.
+// The text with every value that looks like a credential, and every occurrence of a prepared secret,
+// replaced by logMaskText.
 [[nodiscard]] QString maskLogSecretsPrepared(const QString& text, const QStringList& preparedSecrets);
 
 } // namespace tarnvale

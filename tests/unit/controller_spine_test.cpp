@@ -52,6 +52,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// The live clock as drawn: its three parts side by side.
+QString clockOf(const LiveFigures& live)
+{
+    return live.clockLead() + live.clockTens() + live.clockOnes();
+}
+
 } // namespace
 
 class ControllerSpineTest : public QObject
@@ -95,7 +101,7 @@ private slots:
         TarnControllerTestAccess access(c);
         LiveFigures live;
         live.setController(&c);
-        QCOMPARE(live.clockText(), QStringLiteral("00:00:00"));
+        QCOMPARE(clockOf(live), QStringLiteral("00:00:00"));
         QCOMPARE(live.downText(), QStringLiteral("0.0 KB/s"));
         QSignalSpy lead(&live, &LiveFigures::clockLeadChanged);
         QSignalSpy tens(&live, &LiveFigures::clockTensChanged);
@@ -115,19 +121,19 @@ private slots:
         live.setActive(false);
         access.setRates(1536, 0);
         tick(360005);
-        QCOMPARE(live.clockText(), QStringLiteral("00:00:10"));
+        QCOMPARE(clockOf(live), QStringLiteral("00:00:10"));
         QCOMPARE(ones.size(), 2);
         live.setActive(true);
-        QCOMPARE(live.clockText(), QStringLiteral("100:00:05"));
+        QCOMPARE(clockOf(live), QStringLiteral("100:00:05"));
         QCOMPARE((QStringList{live.clockLead(), live.clockTens(), live.clockOnes()}),
                  (QStringList{"100:00:", "0", "5"}));
         QCOMPARE(live.downText(), QStringLiteral("1.5 KB/s"));
         QCOMPARE(down.size(), 1);
 
         live.setController(nullptr);
-        QCOMPARE(live.clockText(), QString());
+        QCOMPARE(clockOf(live), QString());
         tick(11);
-        QCOMPARE(live.clockText(), QString());
+        QCOMPARE(clockOf(live), QString());
     }
 
     void initialState()

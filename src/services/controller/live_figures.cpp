@@ -49,14 +49,11 @@ void LiveFigures::refresh()
     const QString clock = m_controller ? m_controller->clockText() : QString();
     // The last two characters are the seconds' digits; whatever stands before them changes once a minute.
     const qsizetype split = std::max<qsizetype>(0, clock.size() - 2);
-    const bool clockMoved = take(m_clockText, clock);
     const bool leadMoved = take(m_clockLead, clock.left(split));
     const bool tensMoved = take(m_clockTens, clock.mid(split, 1));
     const bool onesMoved = take(m_clockOnes, clock.mid(split + 1, 1));
     const bool downMoved = take(m_downText, m_controller ? m_controller->downRateText() : QString());
     const bool upMoved = take(m_upText, m_controller ? m_controller->upRateText() : QString());
-    if (clockMoved)
-        emit clockTextChanged();
     if (leadMoved)
         emit clockLeadChanged();
     if (tensMoved)

@@ -1,8 +1,8 @@
 #pragma once
 // LiveFigures: the figures a screen shows live while connected, the clock and the two rates, as texts that
 // notify one by one. They follow the controller's clock signal (which every other change also raises), so
-// a traffic sample between two ticks costs no repaint of its own. The clock comes as a whole and in three
-// parts (hours and minutes, tens of seconds, seconds), each with a signal of its own: a tick then wakes the
+// a traffic sample between two ticks costs no repaint of its own. The clock comes in three parts (hours and
+// minutes, tens of seconds, seconds), each with a signal of its own: a tick then wakes the
 // one binding of the digit that changed, nothing above it. While not active (the window is hidden in the
 // tray, nothing is drawn) nothing is refreshed; becoming active again brings every figure up to date.
 
@@ -20,7 +20,6 @@ class LiveFigures : public QObject
     Q_PROPERTY(
         tarnvale::TarnController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
     Q_PROPERTY(QString clockLead READ clockLead NOTIFY clockLeadChanged)
     Q_PROPERTY(QString clockTens READ clockTens NOTIFY clockTensChanged)
     Q_PROPERTY(QString clockOnes READ clockOnes NOTIFY clockOnesChanged)
@@ -35,7 +34,6 @@ public:
     [[nodiscard]] bool active() const { return m_active; }
     void setActive(bool active);
 
-    [[nodiscard]] QString clockText() const { return m_clockText; }
     [[nodiscard]] QString clockLead() const { return m_clockLead; }
     [[nodiscard]] QString clockTens() const { return m_clockTens; }
     [[nodiscard]] QString clockOnes() const { return m_clockOnes; }
@@ -45,7 +43,6 @@ public:
 signals:
     void controllerChanged();
     void activeChanged();
-    void clockTextChanged();
     void clockLeadChanged();
     void clockTensChanged();
     void clockOnesChanged();
@@ -58,7 +55,6 @@ private:
     QPointer<TarnController> m_controller;
     QMetaObject::Connection m_clockWatch;
     bool m_active = true;
-    QString m_clockText;
     QString m_clockLead;
     QString m_clockTens;
     QString m_clockOnes;
