@@ -134,10 +134,12 @@ TestCase {
             { tag: "a hundred hours", seconds: 360000, text: "100:00:00" }
         ];
     }
-    // The clock's texts, read left to right.
+    // The clock's shown texts, read left to right.
+    function shownTexts(clock) {
+        return Array.from(clock.children).filter(c => c.text !== undefined && c.visible);
+    }
     function drawnClock(clock) {
-        return Array.from(clock.children).filter(c => c.text !== undefined).sort((a, b) => a.x - b.x)
-                    .map(c => c.text).join("");
+        return shownTexts(clock).sort((a, b) => a.x - b.x).map(c => c.text).join("");
     }
     function test_clock(data) {
         for (const width of [1000, 400]) {
@@ -146,7 +148,7 @@ TestCase {
             // What is drawn, read left to right, in one line (once the row has placed its texts).
             tryVerify(() => !isPolishScheduled(clock));
             compare(drawnClock(clock), data.text);
-            const drawn = Array.from(clock.children).filter(c => c.text !== undefined);
+            const drawn = shownTexts(clock);
             verify(drawn.every(c => c.y === drawn[0].y && c.width > 0));
         }
     }
@@ -450,7 +452,9 @@ TestCase {
         fixture.setClock(screen.controller, 1);
         fixture.setClock(screen.controller, 2);
         verify(row(screen, "t_hy2") === before);
-        compare(drawnClock(child(screen, "clockText")), "00:00:02");
+        const clock = child(screen, "clockText");
+        tryVerify(() => !isPolishScheduled(clock));
+        compare(drawnClock(clock), "00:00:02");
     }
 
     function test_importOpensTheDialog_data() {

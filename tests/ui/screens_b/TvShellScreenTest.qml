@@ -34,7 +34,8 @@ ScreenTestCase {
         const screen = open();
         compare(focusedName(screen), "tvConnectionTile");
         compare(item(screen, "tvStatusText").text, "未连接 · 按 OK 键立即开启");
-        compare(Array.from(item(screen, "tvClock").children).map(c => c.text).join(""), "00:00:00");
+        compare(Array.from(item(screen, "tvClock").children).filter(c => c.visible && c.text !== undefined)
+                     .map(c => c.text).join(""), "00:00:00");
         // OK starts the connect and answers with the controller's message.
         press(Qt.Key_Return);
         tryVerify(() => test.toasts.length === 1, 10000, "toast after the connect attempt");
