@@ -62,6 +62,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARN_ICON_FONT}
 set_source_files_properties(${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf
   PROPERTIES QT_RESOURCE_ALIAS fonts/MaterialIcons-Regular.ttf)
 
+# The QML compiler turns a binding into C++ only when it knows the types the binding reads. The types the
+# module names from the core library (the controller, its list models, the live figures) are described to
+# it by the library's type data; without it, every binding on them would run in the JavaScript engine.
+qt_extract_metatypes(tarnvale_core)
+
 qt_add_qml_module(app
   URI Tarnvale
   VERSION 1.0

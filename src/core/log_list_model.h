@@ -14,12 +14,12 @@ class LogListModel : public QAbstractListModel
 {
     Q_OBJECT
     // "debug", "info", "warn" or "error": entries below it are not shown.
-    Q_PROPERTY(QString minimumLevel READ minimumLevel WRITE setMinimumLevel NOTIFY filterChanged)
+    Q_PROPERTY(QString minimumLevel READ minimumLevel WRITE setMinimumLevel NOTIFY filterChanged FINAL)
     // Case-insensitive text the entry's text or source must contain; "" shows all.
-    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY filterChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY filterChanged FINAL)
     // While paused the rows stay as they are; resuming catches up with the ring.
-    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged FINAL)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 
 public:
     enum Role { timeRole = Qt::UserRole + 1, levelRole, sourceRole, textRole, seqRole };

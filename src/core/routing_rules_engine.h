@@ -17,8 +17,8 @@ namespace tarnvale {
 struct RouteTestResult
 {
     Q_GADGET
-    Q_PROPERTY(QString action MEMBER action)
-    Q_PROPERTY(QString reason MEMBER reason)
+    Q_PROPERTY(QString action MEMBER action FINAL)
+    Q_PROPERTY(QString reason MEMBER reason FINAL)
 
 public:
     QString action;

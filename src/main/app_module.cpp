@@ -5,12 +5,15 @@
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqml.h>
 
+#include "main/tarn_font_setup.h"
 #include "services/app_entry.h"
 #include "services/controller/tarn_controller.h"
 #include "services/desktop_channel.h"
@@ -66,6 +69,11 @@ AppModulePreparation::AppModulePreparation()
     // which comes after this; a value the user set stays.
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    // The software renderer splits a fill of many lines (the whole window, in the first frame) across
+    // Qt's shared thread pool, which starts one thread per processor for it, each with an event dispatcher
+    // of its own, and ends them 30 s later. A window this size fills in well under a millisecond on one
+    // thread; nothing of this program runs on that pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 AppModulePreparation::~AppModulePreparation()
@@ -90,6 +98,12 @@ void initialiseAppModule(QQmlEngine& engine)
 std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLaunch& launch)
 {
     initialiseAppModule(*view.engine());
+    // The shell's types load on the QML engine's own thread (the first import of the Quick module alone
+    // takes milliseconds), and the shell is made only once they are there. Their load starts here, and this
+    // thread opens the faces of the first texts meanwhile, work that the shell's texts would otherwise do.
+    // The shell's own load below finds the types loading and waits for what is left.
+    auto* shellTypes = new QQmlComponent(view.engine(), shellUrl(), QQmlComponent::Asynchronous, &view);
+    TarnFontSetup::openFirstFaces();
     DeploymentSettings::initialise(launch.arguments, QCoreApplication::applicationDirPath());
 
     StartupOptions options;
@@ -114,7 +128,7 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
         *link = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, run, Qt::QueuedConnection);
         QTimer::singleShot(firstFrameBoundMs, &view, run);
     };
-    return startClient(
+    auto controller = startClient(
         [&view](TarnController& controller) {
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             QQmlEngine::setObjectOwnership(&controller, QQmlEngine::CppOwnership);
@@ -137,6 +151,8 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
             }
         },
         std::move(options));
+    shellTypes->deleteLater();
+    return controller;
 }
 
 } // namespace tarnvale

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -38,6 +39,68 @@ QString TarnFontSetup::embeddedIconFamily()
         return families.first();
     }();
     return family;
+}
+
+const QStringList& TarnFontSetup::textFamilies()
+{
+    static const QStringList families{QStringLiteral("PingFang SC"),
+                                      QStringLiteral("Heiti SC"),
+                                      QStringLiteral("STHeiti"),
+                                      QStringLiteral(".AppleSystemUIFont"),
+                                      QStringLiteral("Microsoft YaHei UI"),
+                                      QStringLiteral("Noto Sans CJK SC"),
+                                      QStringLiteral("Roboto"),
+                                      QStringLiteral("Noto Color Emoji"),
+                                      QStringLiteral("sans-serif")};
+    return families;
+}
+
+const QStringList& TarnFontSetup::monoFamilies()
+{
+    static const QStringList families{QStringLiteral("Menlo"),
+                                      QStringLiteral("SF Mono"),
+                                      QStringLiteral("JetBrains Mono"),
+                                      QStringLiteral("Consolas"),
+                                      QStringLiteral("PingFang SC"),
+                                      QStringLiteral("Heiti SC"),
+                                      QStringLiteral("STHeiti"),
+                                      QStringLiteral("Microsoft YaHei UI"),
+                                      QStringLiteral("Noto Sans CJK SC"),
+                                      QStringLiteral("Noto Color Emoji"),
+                                      QStringLiteral("monospace")};
+    return families;
+}
+
+void TarnFontSetup::installFamilies()
+{
+    static const bool installed = [] {
+        for (const QStringList* list : {&textFamilies(), &monoFamilies()})
+            setFallbacks(list->first(), list->mid(1));
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void TarnFontSetup::openFirstFaces()
+{
+    // The substitutes first: a font asked for before them would be matched, and kept, without them.
+    installFamilies();
+    embeddedIconFamily();
+    const QString sample = QStringLiteral("连接 Ag0");
+    const struct
+    {
+        QString family;
+        QFont::Weight weight;
+    } faces[] = {{textFamilies().first(), QFont::Normal},
+                 {textFamilies().first(), QFont::Medium},
+                 {textFamilies().first(), QFont::DemiBold},
+                 {monoFamilies().first(), QFont::Medium}};
+    for (const auto& face : faces) {
+        QFont font(face.family);
+        font.setPointSizeF(9);
+        font.setWeight(face.weight);
+        QFontMetricsF(font).horizontalAdvance(sample);
+    }
 }
 
 void TarnFontSetup::setFallbacks(const QString& family, const QStringList& fallbacks)

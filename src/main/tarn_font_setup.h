@@ -14,10 +14,26 @@ class TarnFontSetup : public QObject
     QML_ELEMENT
     QML_SINGLETON
     // The family of the embedded icon font; empty when the font could not be added.
-    Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
+    Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT FINAL)
+    // The families the theme sets its texts and its figures in: the first of each fallback list.
+    Q_PROPERTY(QString textFamily READ textFamily CONSTANT FINAL)
+    Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT FINAL)
 
 public:
     using QObject::QObject;
+
+    // The theme's fallback lists, Simplified-Chinese fonts first. The colour emoji font comes before the
+    // generic family, so flags and other emoji in line names are drawn rather than shown as boxes.
+    static const QStringList& textFamilies();
+    static const QStringList& monoFamilies();
+    QString textFamily() const { return textFamilies().first(); }
+    QString monoFamily() const { return monoFamilies().first(); }
+    // Installs both lists as substitutes of their first family; later calls change nothing.
+    Q_INVOKABLE static void installFamilies();
+    // Installs the families, adds the icon font and opens the faces the shell's texts are set in (each of
+    // their weights, and the Chinese fallback face), for the thread that lays those texts out. A face stays open
+    // for the whole run, whatever size a text asks of it; call it while the thread would otherwise wait.
+    static void openFirstFaces();
 
     // Adds the embedded icon font on the first call; every later call returns the same family.
     static QString embeddedIconFamily();

@@ -12,13 +12,13 @@ class TarnSettings : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QString defaultSignInEmail READ defaultSignInEmail CONSTANT)
-    Q_PROPERTY(QString defaultSignInPassword READ defaultSignInPassword CONSTANT)
-    Q_PROPERTY(QString importExampleHost READ importExampleHost CONSTANT)
+    Q_PROPERTY(QString defaultSignInEmail READ defaultSignInEmail CONSTANT FINAL)
+    Q_PROPERTY(QString defaultSignInPassword READ defaultSignInPassword CONSTANT FINAL)
+    Q_PROPERTY(QString importExampleHost READ importExampleHost CONSTANT FINAL)
     // "testerStart", "hintOverseas", "hintDomestic", "patternLabel".
-    Q_PROPERTY(QVariantMap rulesExampleDomains READ rulesExampleDomains CONSTANT)
+    Q_PROPERTY(QVariantMap rulesExampleDomains READ rulesExampleDomains CONSTANT FINAL)
     // Hosts "A" to "D" of the built-in line catalogue.
-    Q_PROPERTY(QVariantMap lineHosts READ lineHosts CONSTANT)
+    Q_PROPERTY(QVariantMap lineHosts READ lineHosts CONSTANT FINAL)
 
 public:
     using QObject::QObject;

@@ -34,17 +34,10 @@ QtObject {
     readonly property color trackHover: "#FFE5E9E8"
     readonly property color fieldFill: "#FFEFEFEF"
 
-    // Font fallback lists, Simplified-Chinese fonts first. QML takes one family name per font, so the
-    // first name is used as the family and the rest are installed as its substitutes (see onCompleted).
-    // The colour emoji font comes before the generic family, so flags and other emoji in line names are
-    // drawn rather than shown as boxes.
-    readonly property string emojiFamily: "Noto Color Emoji"
-    readonly property var fontFamilies: ["PingFang SC", "Heiti SC", "STHeiti", ".AppleSystemUIFont",
-        "Microsoft YaHei UI", "Noto Sans CJK SC", "Roboto", emojiFamily, "sans-serif"]
-    readonly property var monoFamilies: ["Menlo", "SF Mono", "JetBrains Mono", "Consolas", "PingFang SC",
-        "Heiti SC", "STHeiti", "Microsoft YaHei UI", "Noto Sans CJK SC", emojiFamily, "monospace"]
-    readonly property string fontFamily: fontFamilies[0]
-    readonly property string monoFamily: monoFamilies[0]
+    // The text and figure families, each the first of a fallback list whose other families are installed
+    // as its substitutes (see onCompleted); the lists are TarnFontSetup's.
+    readonly property string fontFamily: TarnFontSetup.textFamily
+    readonly property string monoFamily: TarnFontSetup.monoFamily
 
     // Sizes in this design are logical pixels and several are fractional (13.5, 11.5, 12.5), while
     // font.pixelSize only takes integers. Every size therefore goes through pt(): it converts logical
@@ -119,8 +112,5 @@ QtObject {
     readonly property IconNames icons: IconNames {}
     readonly property FieldLook field: FieldLook {}
 
-    Component.onCompleted: {
-        TarnFontSetup.setFallbacks(fontFamilies[0], fontFamilies.slice(1));
-        TarnFontSetup.setFallbacks(monoFamilies[0], monoFamilies.slice(1));
-    }
+    Component.onCompleted: TarnFontSetup.installFamilies()
 }

@@ -22,14 +22,14 @@ class TarnListModel : public QAbstractListModel
 {
     Q_OBJECT
     // "lines", "enabledLines", "customRules", "groups" or "devices".
-    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(
-        tarnvale::TarnController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged FINAL)
+    Q_PROPERTY(tarnvale::TarnController* controller READ controller WRITE setController NOTIFY
+                   controllerChanged FINAL)
     // Lines only: "all", "AnyTLS", "QUIC", "CLASSIC" or "OpenVPN".
-    Q_PROPERTY(QString filterTab READ filterTab WRITE setFilterTab NOTIFY filterChanged)
+    Q_PROPERTY(QString filterTab READ filterTab WRITE setFilterTab NOTIFY filterChanged FINAL)
     // Lines only: matched, trimmed and in lower case, against name, host, protocol and note.
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY filterChanged)
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY filterChanged FINAL)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 
 public:
     enum Role { RowRole = Qt::UserRole + 1, RowIdRole };

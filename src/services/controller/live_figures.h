@@ -17,14 +17,14 @@ namespace tarnvale {
 class LiveFigures : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(
-        tarnvale::TarnController* controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(QString clockLead READ clockLead NOTIFY clockLeadChanged)
-    Q_PROPERTY(QString clockTens READ clockTens NOTIFY clockTensChanged)
-    Q_PROPERTY(QString clockOnes READ clockOnes NOTIFY clockOnesChanged)
-    Q_PROPERTY(QString downText READ downText NOTIFY downTextChanged)
-    Q_PROPERTY(QString upText READ upText NOTIFY upTextChanged)
+    Q_PROPERTY(tarnvale::TarnController* controller READ controller WRITE setController NOTIFY
+                   controllerChanged FINAL)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged FINAL)
+    Q_PROPERTY(QString clockLead READ clockLead NOTIFY clockLeadChanged FINAL)
+    Q_PROPERTY(QString clockTens READ clockTens NOTIFY clockTensChanged FINAL)
+    Q_PROPERTY(QString clockOnes READ clockOnes NOTIFY clockOnesChanged FINAL)
+    Q_PROPERTY(QString downText READ downText NOTIFY downTextChanged FINAL)
+    Q_PROPERTY(QString upText READ upText NOTIFY upTextChanged FINAL)
 
 public:
     explicit LiveFigures(QObject* parent = nullptr);

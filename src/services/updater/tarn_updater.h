@@ -23,15 +23,15 @@ class HttpClient;
 struct TarnUpdateInfo
 {
     Q_GADGET
-    Q_PROPERTY(QString latestVersion MEMBER latestVersion)
-    Q_PROPERTY(bool hasUpdate MEMBER hasUpdate)
-    Q_PROPERTY(QString notes MEMBER notes)
-    Q_PROPERTY(QString fileName MEMBER fileName)
-    Q_PROPERTY(QString downloadUrl MEMBER downloadUrl)
-    Q_PROPERTY(QString fallbackUrl MEMBER fallbackUrl)
-    Q_PROPERTY(QString sha256 MEMBER sha256)
-    Q_PROPERTY(qint64 sizeBytes MEMBER sizeBytes)
-    Q_PROPERTY(QString sizeLabel READ sizeLabel)
+    Q_PROPERTY(QString latestVersion MEMBER latestVersion FINAL)
+    Q_PROPERTY(bool hasUpdate MEMBER hasUpdate FINAL)
+    Q_PROPERTY(QString notes MEMBER notes FINAL)
+    Q_PROPERTY(QString fileName MEMBER fileName FINAL)
+    Q_PROPERTY(QString downloadUrl MEMBER downloadUrl FINAL)
+    Q_PROPERTY(QString fallbackUrl MEMBER fallbackUrl FINAL)
+    Q_PROPERTY(QString sha256 MEMBER sha256 FINAL)
+    Q_PROPERTY(qint64 sizeBytes MEMBER sizeBytes FINAL)
+    Q_PROPERTY(QString sizeLabel READ sizeLabel FINAL)
 
 public:
     QString latestVersion = QStringLiteral("1.4.0");
