@@ -86,21 +86,12 @@ void TarnFontSetup::openFirstFaces()
     // The substitutes first: a font asked for before them would be matched, and kept, without them.
     installFamilies();
     embeddedIconFamily();
-    const QString sample = QStringLiteral("连接 Ag0");
-    const struct
-    {
-        QString family;
-        QFont::Weight weight;
-    } faces[] = {{textFamilies().first(), QFont::Normal},
-                 {textFamilies().first(), QFont::Medium},
-                 {textFamilies().first(), QFont::DemiBold},
-                 {monoFamilies().first(), QFont::Medium}};
-    for (const auto& face : faces) {
-        QFont font(face.family);
-        font.setPointSizeF(9);
-        font.setWeight(face.weight);
-        QFontMetricsF(font).horizontalAdvance(sample);
-    }
+    // One regular text opens the text family's face and the Chinese fallback's; texts of other sizes use
+    // the same faces. Nothing more: each size, and each weight with a face of its own, makes a font of its
+    // own, which would be memory before the first frame for texts the shell may not draw in it.
+    QFont font(textFamilies().first());
+    font.setPointSizeF(9);
+    QFontMetricsF(font).horizontalAdvance(QStringLiteral("连接 Ag0"));
 }
 
 void TarnFontSetup::setFallbacks(const QString& family, const QStringList& fallbacks)

@@ -30,9 +30,9 @@ public:
     QString monoFamily() const { return monoFamilies().first(); }
     // Installs both lists as substitutes of their first family; later calls change nothing.
     Q_INVOKABLE static void installFamilies();
-    // Installs the families, adds the icon font and opens the faces the shell's texts are set in (each of
-    // their weights, and the Chinese fallback face), for the thread that lays those texts out. A face stays open
-    // for the whole run, whatever size a text asks of it; call it while the thread would otherwise wait.
+    // Installs the families, adds the icon font and opens the regular faces the shell's texts are set in
+    // (the text family's and the Chinese fallback's), for the thread that lays those texts out. A face stays
+    // open for the whole run, whatever size a text asks of it; call it while the thread would otherwise wait.
     static void openFirstFaces();
 
     // Adds the embedded icon font on the first call; every later call returns the same family.
