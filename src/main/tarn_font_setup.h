@@ -40,7 +40,7 @@ public:
     QString iconFamily() const { return embeddedIconFamily(); }
 
     // Makes text set in `family` fall back to `fallbacks`, in order, when `family` is not installed.
-    Q_INVOKABLE static void setFallbacks(const QString& family, const QStringList& fallbacks);
+    static void setFallbacks(const QString& family, const QStringList& fallbacks);
     // The character that draws the icon `name` in the embedded icon font. Drawing the character skips the
     // font's ligature step, which is by far the dearer part of drawing an icon by its name. A name the
     // font does not know comes back as it is.
