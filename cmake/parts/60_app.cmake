@@ -74,14 +74,23 @@ qt_add_qml_module(app
   NO_PLUGIN
   OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Tarnvale
   QML_FILES ${TARN_QML_FILES}
-  RESOURCES ${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf
   SOURCES
+    src/main/app_export.h
     src/main/app_module.h src/main/app_module.cpp
+    src/main/app_foreground.h src/main/app_foreground.cpp
     src/main/tarn_font_setup.h src/main/tarn_font_setup.cpp
     src/main/tarn_settings.h src/main/tarn_settings.cpp
     src/main/tarn_qml_types.h
 )
 
+# The icon font is stored as it is, not compressed: the program hands the font database the resource's own
+# bytes, where a compressed one would be unpacked into a copy on every start before the first frame.
+qt_add_resources(app app_icon_font
+  PREFIX /Tarnvale
+  FILES ${CMAKE_BINARY_DIR}/fonts/MaterialIcons-Regular.ttf
+  OPTIONS --no-compress)
+
+tarn_add_test(app_foreground_test LABEL unit SOURCES tests/unit/app_foreground_test.cpp LIBS app)
 tarn_add_test(ui_shell_test LABEL ui SOURCES tests/ui/ui_shell_test.cpp LIBS app Qt6::QuickTest)
 target_compile_definitions(ui_shell_test PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests/ui")
 

@@ -123,15 +123,6 @@ Rectangle {
 
     color: TarnTokens.pageBackground
 
-    // The lifecycle observer: a return to the foreground lets the controller check the tunnel again.
-    Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive)
-                app.command(["onAppResumedQml"]);
-        }
-    }
-
     // ----- desktop rail -----
     Rectangle {
         id: rail

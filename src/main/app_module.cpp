@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtQml/qqml.h>
 
+#include "main/app_foreground.h"
 #include "main/tarn_font_setup.h"
 #include "services/app_entry.h"
 #include "services/controller/tarn_controller.h"
@@ -128,6 +129,9 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
         *link = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, run, Qt::QueuedConnection);
         QTimer::singleShot(firstFrameBoundMs, &view, run);
     };
+    // A return to the foreground lets the controller check the tunnel and the account again; the first
+    // activation is the start itself, whose checks have just been made (and must not wait for a frame).
+    auto* foreground = new ForegroundWatch(&view);
     auto controller = startClient(
         [&view](TarnController& controller) {
             view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -152,6 +156,10 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
         },
         std::move(options));
     shellTypes->deleteLater();
+    if (controller) {
+        QObject::connect(foreground, &ForegroundWatch::returned, controller.get(),
+                         [c = controller.get()] { c->onAppResumed(); });
+    }
     return controller;
 }
 

@@ -4,16 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QtGlobal>
 
 #include <memory>
 #include <thread>
 
-#if defined(TARN_BUILDING_APP)
-#define TARN_APP_EXPORT Q_DECL_EXPORT
-#else
-#define TARN_APP_EXPORT Q_DECL_IMPORT
-#endif
+#include "main/app_export.h"
 
 class QQmlEngine;
 class QQuickView;

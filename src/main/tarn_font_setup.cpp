@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QResource>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -29,8 +31,14 @@ QString TarnFontSetup::embeddedIconFamily()
         // Added without telling the windows: a window told of a new font lays every text it holds out again,
         // and no text can have asked for this family before it exists (its name comes from here).
         const QSignalBlocker quiet(QCoreApplication::instance());
-        const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(":/Tarnvale/fonts/MaterialIcons-Regular.ttf"));
+        // The resource is stored uncompressed (see the build), so its bytes are the font's and the font
+        // database can use them where they are; a compressed one is unpacked into a copy.
+        const QString path = QStringLiteral(":/Tarnvale/fonts/MaterialIcons-Regular.ttf");
+        const QResource resource(path);
+        const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())))
+                           : QFontDatabase::addApplicationFont(path);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
             qWarning("the embedded icon font could not be added; icons are not drawn");
@@ -71,34 +79,39 @@ const QStringList& TarnFontSetup::monoFamilies()
     return families;
 }
 
-void TarnFontSetup::installFamilies()
+QString TarnFontSetup::firstInstalled(const QStringList& families)
 {
-    static const bool installed = [] {
-        for (const QStringList* list : {&textFamilies(), &monoFamilies()})
-            setFallbacks(list->first(), list->mid(1));
-        return true;
-    }();
-    Q_UNUSED(installed);
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    }
+    return families.last();
+}
+
+QString TarnFontSetup::textFamily() const
+{
+    static const QString family = firstInstalled(textFamilies());
+    return family;
+}
+
+QString TarnFontSetup::monoFamily() const
+{
+    static const QString family = firstInstalled(monoFamilies());
+    return family;
 }
 
 void TarnFontSetup::openFirstFaces()
 {
-    // The substitutes first: a font asked for before them would be matched, and kept, without them.
-    installFamilies();
     embeddedIconFamily();
-    // One regular text opens the text family's face and the Chinese fallback's; texts of other sizes use
-    // the same faces. Nothing more: each size, and each weight with a face of its own, makes a font of its
-    // own, which would be memory before the first frame for texts the shell may not draw in it.
-    QFont font(textFamilies().first());
-    font.setPointSizeF(9);
+    // Texts laid out before their own font is set (Qt Quick measures some that way) use the application's
+    // font; as the text family it opens no face of its own. One regular text then opens the family's face;
+    // texts of other sizes use it too. Nothing more: each weight with a face of its own would be memory
+    // before the first frame for texts the shell may not draw in it.
+    QFont font = QGuiApplication::font();
+    font.setFamily(firstInstalled(textFamilies()));
+    QGuiApplication::setFont(font);
     QFontMetricsF(font).horizontalAdvance(QStringLiteral("连接 Ag0"));
-}
-
-void TarnFontSetup::setFallbacks(const QString& family, const QStringList& fallbacks)
-{
-    // Replace rather than append, so that calling this twice does not double the list.
-    QFont::removeSubstitutions(family);
-    QFont::insertSubstitutions(family, fallbacks);
 }
 
 QString TarnFontSetup::iconText(const QString& name)

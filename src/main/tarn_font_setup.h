@@ -1,6 +1,6 @@
 #pragma once
-// Font fallback lists for QML, which names one family per font: the first family of a list stands for the
-// whole list, and the other families become its substitutes in order; and the icon font's characters.
+// The theme's font families, each the first family of its list that the system has (QML names one family
+// per font), and the icon font's characters.
 
 #include <QObject>
 #include <QStringList>
@@ -15,32 +15,33 @@ class TarnFontSetup : public QObject
     QML_SINGLETON
     // The family of the embedded icon font; empty when the font could not be added.
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT FINAL)
-    // The families the theme sets its texts and its figures in: the first of each fallback list.
+    // The families the theme sets its texts and its figures in: the first installed family of each list.
     Q_PROPERTY(QString textFamily READ textFamily CONSTANT FINAL)
     Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT FINAL)
 
 public:
     using QObject::QObject;
 
-    // The theme's fallback lists, Simplified-Chinese fonts first. The colour emoji font comes before the
-    // generic family, so flags and other emoji in line names are drawn rather than shown as boxes.
+    // The theme's lists, in order of preference, Simplified-Chinese fonts first. Characters the chosen
+    // family lacks (flags and other emoji in line names) come from the platform's fallback fonts.
     static const QStringList& textFamilies();
     static const QStringList& monoFamilies();
-    QString textFamily() const { return textFamilies().first(); }
-    QString monoFamily() const { return monoFamilies().first(); }
-    // Installs both lists as substitutes of their first family; later calls change nothing.
-    Q_INVOKABLE static void installFamilies();
-    // Installs the families, adds the icon font and opens the regular faces the shell's texts are set in
-    // (the text family's and the Chinese fallback's), for the thread that lays those texts out. A face stays
-    // open for the whole run, whatever size a text asks of it; call it while the thread would otherwise wait.
+    // The first family of `families` that this system has (the last, generic family when it has none). Asked
+    // for a family it does not have, Qt asks the platform for a sorted list of fallbacks first: a text
+    // set in an installed family is matched at once.
+    static QString firstInstalled(const QStringList& families);
+    QString textFamily() const;
+    QString monoFamily() const;
+    // Adds the icon font, makes the text family the application's font (so that nothing is laid out in a
+    // face the screens never use) and opens its regular face, for the thread that lays the shell's texts
+    // out. A face stays open for the whole run, whatever size a text asks of it; call it while the thread
+    // would otherwise wait.
     static void openFirstFaces();
 
     // Adds the embedded icon font on the first call; every later call returns the same family.
     static QString embeddedIconFamily();
     QString iconFamily() const { return embeddedIconFamily(); }
 
-    // Makes text set in `family` fall back to `fallbacks`, in order, when `family` is not installed.
-    static void setFallbacks(const QString& family, const QStringList& fallbacks);
     // The character that draws the icon `name` in the embedded icon font. Drawing the character skips the
     // font's ligature step, which is by far the dearer part of drawing an icon by its name. A name the
     // font does not know comes back as it is.

@@ -34,8 +34,7 @@ QtObject {
     readonly property color trackHover: "#FFE5E9E8"
     readonly property color fieldFill: "#FFEFEFEF"
 
-    // The text and figure families, each the first of a fallback list whose other families are installed
-    // as its substitutes (see onCompleted); the lists are TarnFontSetup's.
+    // The text and figure families: the first of each of TarnFontSetup's lists that the system has.
     readonly property string fontFamily: TarnFontSetup.textFamily
     readonly property string monoFamily: TarnFontSetup.monoFamily
 
@@ -111,6 +110,4 @@ QtObject {
 
     readonly property IconNames icons: IconNames {}
     readonly property FieldLook field: FieldLook {}
-
-    Component.onCompleted: TarnFontSetup.installFamilies()
 }

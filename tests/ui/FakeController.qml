@@ -32,9 +32,6 @@ QtObject {
     function hideToStatusBarQml() {
         record(["hideToStatusBar"]);
     }
-    function onAppResumedQml() {
-        record(["onAppResumed"]);
-    }
     // Shaped like the task the real controller hands to QML: the caller continues in then().
     function loginQml(email, password, api) {
         record(["login", email, password, api]);

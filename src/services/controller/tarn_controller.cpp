@@ -218,11 +218,6 @@ QCoro::Task<> TarnController::onAppResumed()
     sendBackendHeartbeat();
 }
 
-void TarnController::onAppResumedQml()
-{
-    onAppResumed();
-}
-
 // ----- local preferences -----
 
 QString TarnController::prefsFile()

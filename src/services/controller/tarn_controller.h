@@ -226,7 +226,6 @@ public:
     QCoro::Task<> initPlatformMode();
     void startBackgroundServices();
     QCoro::Task<> onAppResumed();
-    Q_INVOKABLE void onAppResumedQml();
 
     // The preferences file: $HOME, else $USERPROFILE, else the temp folder, + "/.tarnvale/client_prefs.json".
     [[nodiscard]] static QString prefsFile();
