@@ -100,11 +100,10 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
 {
     initialiseAppModule(*view.engine());
     // The shell's types load on the QML engine's own thread (the first import of the Quick module alone
-    // takes milliseconds), and the shell is made only once they are there. Their load starts here, and this
-    // thread opens the faces of the first texts meanwhile, work that the shell's texts would otherwise do.
-    // The shell's own load below finds the types loading and waits for what is left.
+    // takes milliseconds), and the shell is made only once they are there. Their load starts here; this
+    // thread makes the controller and opens the faces of the first texts meanwhile, work that the shell's
+    // texts would otherwise do. The shell's own load below finds the types loading and waits for the rest.
     auto* shellTypes = new QQmlComponent(view.engine(), shellUrl(), QQmlComponent::Asynchronous, &view);
-    TarnFontSetup::openFirstFaces();
     DeploymentSettings::initialise(launch.arguments, QCoreApplication::applicationDirPath());
 
     StartupOptions options;
@@ -148,6 +147,9 @@ std::unique_ptr<TarnController> tarnvale_app_main(QQuickView& view, const AppLau
                 initial.insert(QStringLiteral("height"), view.height());
             }
             view.setInitialProperties(initial);
+            // By now the font list, read on a thread of its own, is there, and the shell's types are still
+            // loading: the faces open in time that would otherwise be spent waiting for either.
+            TarnFontSetup::openFirstFaces();
             view.setSource(shellUrl());
             if (view.status() == QQuickView::Error) {
                 for (const auto& error : view.errors())

@@ -105,13 +105,17 @@ void TarnFontSetup::openFirstFaces()
 {
     embeddedIconFamily();
     // Texts laid out before their own font is set (Qt Quick measures some that way) use the application's
-    // font; as the text family it opens no face of its own. One regular text then opens the family's face;
-    // texts of other sizes use it too. Nothing more: each weight with a face of its own would be memory
-    // before the first frame for texts the shell may not draw in it.
+    // font; as the text family it opens no face of its own. One regular text then opens the family's face
+    // and its Chinese characters', and a few Latin letters in the semi-bold weight of the shell's title
+    // open the bold face; texts of other sizes use the same faces. Nothing more: Chinese characters in the
+    // bold face, or faces of other weights, would be memory before the first frame for texts the shell may
+    // not draw in them.
     QFont font = QGuiApplication::font();
     font.setFamily(firstInstalled(textFamilies()));
     QGuiApplication::setFont(font);
     QFontMetricsF(font).horizontalAdvance(QStringLiteral("连接 Ag0"));
+    font.setWeight(QFont::DemiBold);
+    QFontMetricsF(font).horizontalAdvance(QStringLiteral("Ag"));
 }
 
 QString TarnFontSetup::iconText(const QString& name)

@@ -33,9 +33,9 @@ public:
     QString textFamily() const;
     QString monoFamily() const;
     // Adds the icon font, makes the text family the application's font (so that nothing is laid out in a
-    // face the screens never use) and opens its regular face, for the thread that lays the shell's texts
-    // out. A face stays open for the whole run, whatever size a text asks of it; call it while the thread
-    // would otherwise wait.
+    // face the screens never use) and opens its regular and bold faces, for the thread that lays the
+    // shell's texts out. A face stays open for the whole run, whatever size a text asks of it; call it
+    // while the thread would otherwise wait.
     static void openFirstFaces();
 
     // Adds the embedded icon font on the first call; every later call returns the same family.
