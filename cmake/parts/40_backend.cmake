@@ -26,7 +26,9 @@ tarn_add_test(devserver_test LABEL integration SOURCES tests/integration/devserv
   LIBS devserver_lib devserver_fixture)
 
 # Controller side: the backend API client.
-target_sources(tarnvale_core PRIVATE src/services/controller/tarn_controller_backend.cpp)
+target_sources(tarnvale_core PRIVATE src/services/controller/tarn_controller_backend.cpp
+  src/services/controller/tarn_controller_pairing.cpp
+  src/services/controller/backend_answer.h src/services/controller/backend_answer.cpp)
 tarn_add_test(backend_client_test LABEL integration SOURCES tests/integration/backend_client_test.cpp
   LIBS devserver_fixture)
 

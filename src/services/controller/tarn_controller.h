@@ -254,7 +254,8 @@ public:
     Q_INVOKABLE void setKeepAliveEnabled(bool enabled);
     QCoro::Task<> runKeepAlivePatrolOnce();
 
-    // ===== Backend API client (tarn_controller_backend.cpp) =====
+    // ===== Backend API client (tarn_controller_backend.cpp; devices and TV pairing in
+    // tarn_controller_pairing.cpp) =====
     struct SignIn
     {
         std::optional<QString> email;

@@ -1,4 +1,5 @@
-// Backend API client: sign-in, bootstrap, heartbeat, device list and TV pairing.
+// Backend API client: sign-in, bootstrap and heartbeat (the device list and TV pairing are in
+// tarn_controller_pairing.cpp).
 //
 // Every request goes straight to the backend, never through a proxy: while the tunnel is up the system
 // proxy points at our own core, and the backend must stay reachable without it. Failures never reach the
@@ -8,87 +9,22 @@
 #include <QSysInfo>
 
 #include "core/http_client.h"
+#include "services/controller/backend_answer.h"
 #include "services/controller/tarn_controller.h"
 #include "services/store/user_store.h"
 #include "settings/deployment_settings.h"
 
 namespace tarnvale {
 
-Q_LOGGING_CATEGORY(lcBackend, "tarnvale.backend")
-
 namespace {
 
 // Far above any real bootstrap; a longer body is refused instead of being held in memory.
 constexpr qsizetype maxAnswerBytes = 4 * 1024 * 1024;
-// Records are at most a few levels deep; deeper documents are refused before anything copies them
-// (copying and printing JSON values recurse).
-constexpr int maxAnswerDepth = 64;
 
 // A function, not a constant: a constant would be translated before the translator is installed.
 QString signInFailed()
 {
     return TarnController::tr("登录失败");
-}
-
-class BackendError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The nesting depth of a JSON text, counted outside strings; stops counting once past the limit.
-bool withinDepth(const QByteArray& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
-// Strict UTF-8 (the parser refuses malformed sequences, overlong forms and surrogates), then JSON, and
-// it must be an object.
-ordered_json decodeObject(const QByteArray& body)
-{
-    if (!withinDepth(body, maxAnswerDepth))
-        throw BackendError("answer nested too deeply");
-    ordered_json value =
-        ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (value.is_discarded())
-        throw BackendError("answer is not JSON");
-    if (!value.is_object())
-        throw BackendError("answer is not a JSON object");
-    return value;
-}
-
-bool isTrue(const ordered_json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-const ordered_json* member(const ordered_json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
 }
 
 std::string utf8(const QString& text)
@@ -293,7 +229,7 @@ QCoro::Task<std::optional<QString>> TarnController::signIn(QString email, QStrin
             co_await backendCall("POST", QStringLiteral("/api/auth/login"), std::move(body), false, 1800);
         if (alive.expired())
             co_return signInFailed();
-        answer = decodeObject(reply.body);
+        answer = decodeBackendObject(reply.body);
     } catch (const std::exception&) {
         co_return signInFailed();
     }
@@ -398,7 +334,7 @@ QCoro::Task<> TarnController::restoreStoredSignIn()
                 if (reply.status == 401 || reply.status == 403) {
                     verdict = Verdict::refused;
                 } else if (reply.status < 500) {
-                    answer = decodeObject(reply.body);
+                    answer = decodeBackendObject(reply.body);
                     verdict = isTrue(answer, "ok") ? Verdict::accepted : Verdict::refused;
                 }
             }
@@ -440,6 +376,25 @@ QCoro::QmlTask TarnController::loginQml(const QString& email, const QString& pas
     }(this, email, password, backendAddress);
 }
 
+QCoro::QmlTask TarnController::trySyncFromServerQml(const QString& email)
+{
+    return [](TarnController* self, QString mail) -> QCoro::Task<QString> {
+        const DeploymentSettings& settings = DeploymentSettings::current();
+        const std::weak_ptr<int> alive = self->m_backendLife;
+        bool bootstrapped = false;
+        const std::optional<QString> failure =
+            co_await self->signIn(std::move(mail), settings.defaultSignInPassword, &bootstrapped);
+        if (alive.expired())
+            co_return QString();
+        // The backend's own words arrive as plain text; the screen shows them as such.
+        if (failure)
+            co_return tr("同步失败：%1").arg(*failure);
+        if (!bootstrapped)
+            co_return tr("同步失败：账户与分流策略未能更新");
+        co_return QString();
+    }(this, email);
+}
+
 // ----- bootstrap -----
 
 QCoro::Task<bool> TarnController::fetchBootstrapWithToken()
@@ -451,7 +406,7 @@ QCoro::Task<bool> TarnController::fetchBootstrapWithToken()
         "GET", QStringLiteral("/api/client/bootstrap?mode=") + m_routeMode, std::nullopt, true, 1800);
     if (alive.expired())
         co_return false;
-    co_return applyBootstrapPayload(decodeObject(reply.body));
+    co_return applyBootstrapPayload(decodeBackendObject(reply.body));
 }
 
 bool TarnController::applyBootstrapPayload(const ordered_json& payload)
@@ -552,7 +507,7 @@ QCoro::Task<> TarnController::sendBackendHeartbeat()
                                                          std::move(body), true, 1800);
         if (alive.expired() || reply.status != 200)
             co_return;
-        const ordered_json answer = decodeObject(reply.body);
+        const ordered_json answer = decodeBackendObject(reply.body);
         const ordered_json* user = member(answer, "user");
         if (isTrue(answer, "ok") && user && user->is_object()) {
             // Most heartbeats bring the account back unchanged, and a notification then only costs work.
@@ -565,110 +520,6 @@ QCoro::Task<> TarnController::sendBackendHeartbeat()
         }
     } catch (const std::exception& e) {
         qCDebug(lcBackend) << "heartbeat not delivered:" << e.what();
-    }
-}
-
-// ----- devices -----
-
-void TarnController::removeDevice(const QString& id)
-{
-    m_devices.removeIf([&id](const DeviceSession& device) { return device.id == id; });
-    notify();
-}
-
-// ----- TV pairing -----
-
-void TarnController::cancelPairPolling()
-{
-    if (!m_pairPollTimer)
-        return;
-    m_pairPollTimer->stop();
-    // A tick may be what led here; the timer goes once its signal has returned.
-    m_pairPollTimer.release()->deleteLater();
-}
-
-QCoro::Task<bool> TarnController::startTvPairing()
-{
-    const std::weak_ptr<int> alive = m_backendLife;
-    cancelPairPolling();
-    try {
-        ordered_json body = ordered_json::object();
-        body["tvName"] = "Tarnvale 客厅电视";
-        const BackendAnswer reply =
-            co_await backendCall("POST", QStringLiteral("/api/tv/pair/start"), std::move(body), false, 1800);
-        if (alive.expired())
-            co_return false;
-        const ordered_json answer = decodeObject(reply.body);
-        if (isTrue(answer, "ok")) {
-            m_pairCode = json_coerce::text(answer, "code");
-            notify();
-            replaceTimer(m_pairPollTimer, this, m_timings.pairPollMs, false, [this] { pollTvPairOnce(); });
-            co_return true;
-        }
-    } catch (const std::exception& e) {
-        qCDebug(lcBackend) << "pairing start failed, showing a local code:" << e.what();
-    }
-    if (alive.expired())
-        co_return false;
-    // Not registered anywhere: the user sees a code, and no polling starts.
-    m_pairCode = localPairCode(QTime::currentTime());
-    notify();
-    co_return false;
-}
-
-QCoro::QmlTask TarnController::trySyncFromServerQml(const QString& email)
-{
-    return [](TarnController* self, QString mail) -> QCoro::Task<QString> {
-        const DeploymentSettings& settings = DeploymentSettings::current();
-        const std::weak_ptr<int> alive = self->m_backendLife;
-        bool bootstrapped = false;
-        const std::optional<QString> failure =
-            co_await self->signIn(std::move(mail), settings.defaultSignInPassword, &bootstrapped);
-        if (alive.expired())
-            co_return QString();
-        // The backend's own words arrive as plain text; the screen shows them as such.
-        if (failure)
-            co_return tr("同步失败：%1").arg(*failure);
-        if (!bootstrapped)
-            co_return tr("同步失败：账户与分流策略未能更新");
-        co_return QString();
-    }(this, email);
-}
-
-QCoro::QmlTask TarnController::startTvPairingQml()
-{
-    return [](TarnController* self) -> QCoro::Task<QString> {
-        const std::weak_ptr<int> alive = self->m_backendLife;
-        const bool registered = co_await self->startTvPairing();
-        if (alive.expired() || registered)
-            co_return QString();
-        co_return tr("配对码未能向后台登记，手机暂时无法用它配对，请检查网络后重试");
-    }(this);
-}
-
-QCoro::Task<> TarnController::pollTvPairOnce()
-{
-    if (m_pairCode.isEmpty())
-        co_return;
-    const std::weak_ptr<int> alive = m_backendLife;
-    try {
-        const BackendAnswer reply = co_await backendCall(
-            "GET", QStringLiteral("/api/tv/pair/poll?code=") + m_pairCode, std::nullopt, false, 1500);
-        if (alive.expired())
-            co_return;
-        const ordered_json answer = decodeObject(reply.body);
-        const ordered_json* status = member(answer, "status");
-        const ordered_json* token = member(answer, "token");
-        if (!status || *status != "approved" || !token || token->is_null())
-            co_return;
-        cancelPairPolling();
-        m_token = json_coerce::textForm(*token);
-        m_pairCode.clear();
-        // The screen drops the code now, even when the bootstrap below fails.
-        notify();
-        co_await fetchBootstrapWithToken();
-    } catch (const std::exception& e) {
-        qCDebug(lcBackend) << "pairing poll failed:" << e.what();
     }
 }
 
