@@ -89,13 +89,13 @@ QString TarnFontSetup::firstInstalled(const QStringList& families)
     return families.last();
 }
 
-QString TarnFontSetup::textFamily() const
+QString TarnFontSetup::textFamily()
 {
     static const QString family = firstInstalled(textFamilies());
     return family;
 }
 
-QString TarnFontSetup::monoFamily() const
+QString TarnFontSetup::monoFamily()
 {
     static const QString family = firstInstalled(monoFamilies());
     return family;
@@ -111,7 +111,7 @@ void TarnFontSetup::openFirstFaces()
     // bold face, or faces of other weights, would be memory before the first frame for texts the shell may
     // not draw in them.
     QFont font = QGuiApplication::font();
-    font.setFamily(firstInstalled(textFamilies()));
+    font.setFamily(textFamily());
     QGuiApplication::setFont(font);
     QFontMetricsF(font).horizontalAdvance(QStringLiteral("连接 Ag0"));
     font.setWeight(QFont::DemiBold);

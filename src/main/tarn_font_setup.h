@@ -30,8 +30,9 @@ public:
     // for a family it does not have, Qt asks the platform for a sorted list of fallbacks first: a text
     // set in an installed family is matched at once.
     static QString firstInstalled(const QStringList& families);
-    QString textFamily() const;
-    QString monoFamily() const;
+    // Looked up once; the same family for the whole run.
+    static QString textFamily();
+    static QString monoFamily();
     // Adds the icon font, makes the text family the application's font (so that nothing is laid out in a
     // face the screens never use) and opens its regular and bold faces, for the thread that lays the
     // shell's texts out. A face stays open for the whole run, whatever size a text asks of it; call it
